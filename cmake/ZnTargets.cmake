@@ -1,0 +1,65 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+# zn_library(NAME SOURCES... [DEPS ...])
+# One static library per folder; headers are included as "<folder>/<file>.h"
+# relative to library/ (or the project root for gfxpick/ and drivers/).
+function(zn_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/library ${PROJECT_SOURCE_DIR})
+  if(ARG_DEPS)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  endif()
+endfunction()
+
+# zn_module(NAME OUTPUT_NAME SOURCES... [DEPS ...])
+# A shared library that the system loads at run time by name; it is built
+# into lib/gfxpick/ and installed there.
+function(zn_module name)
+  cmake_parse_arguments(ARG "" "OUTPUT_NAME" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME ${ARG_OUTPUT_NAME}
+    SUFFIX ".so"
+    LIBRARY_OUTPUT_DIRECTORY ${ZN_MODULE_OUTPUT_DIRECTORY}
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/library ${PROJECT_SOURCE_DIR})
+  if(ARG_DEPS)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  endif()
+  install(TARGETS ${name} LIBRARY DESTINATION ${ZN_MODULE_INSTALL_DIR})
+endfunction()
+
+# zn_test(NAME SOURCES... [DEPS ...]): one GoogleTest program, every test
+# registered with CTest.
+function(zn_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    ZN_BINARY_DIR="${CMAKE_BINARY_DIR}" ZN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "ZN_DEBUG_OUTPUT=")
+endfunction()
+
+# zn_fuzzer(NAME SOURCES... [DEPS ...] [CORPUS dir]): a libFuzzer target. The
+# test build also registers a CTest entry that replays its seed corpus.
+function(zn_fuzzer name)
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  if(ARG_CORPUS AND ZN_BUILD_TESTS)
+    add_test(NAME ${name}.corpus COMMAND ${name} -runs=0 ${ARG_CORPUS})
+  endif()
+endfunction()
+
+# zn_bench(NAME SOURCES... [DEPS ...]): a Google Benchmark program.
+function(zn_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

@@ -1,0 +1,74 @@
+#include "platform/debug_output.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "platform/text.h"
+
+namespace platform {
+namespace {
+
+std::mutex outputLock;
+
+void WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n <= 0) return;
+    data += n;
+    size -= std::size_t(n);
+  }
+}
+
+void Emit(const char* text, std::size_t size) {
+  const char* dest = std::getenv("ZN_DEBUG_OUTPUT");
+  if (!dest || !*dest) return;
+  std::string entry(text, size);
+  if (entry.empty() || entry.back() != '\n') entry.push_back('\n');
+  std::lock_guard<std::mutex> hold(outputLock);
+  if (std::strcmp(dest, "-") == 0) {
+    WriteAll(2, entry.data(), entry.size());
+    return;
+  }
+  // O_APPEND keeps entries of concurrent processes whole.
+  int fd = ::open(dest, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  WriteAll(fd, entry.data(), entry.size());
+  ::close(fd);
+}
+
+}  // namespace
+
+void OutputDebugStringA(const char* text) {
+  if (!text) text = "";
+  Emit(text, std::strlen(text));
+}
+
+void OutputDebugStringW(const char16_t* text) {
+  std::u16string wide = text ? std::u16string(text) : std::u16string();
+  bool ok = true;
+  std::string narrow = ToUtf8(wide, &ok);
+  if (!ok) {
+    // Replace bad units one by one rather than losing the whole line.
+    narrow.clear();
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+      char16_t u = wide[i];
+      bool high = u >= 0xD800 && u < 0xDC00;
+      if (high && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) {
+        narrow += ToUtf8(wide.substr(i, 2));
+        ++i;
+      } else if (u >= 0xD800 && u <= 0xDFFF) {
+        narrow += "\xEF\xBF\xBD";
+      } else {
+        narrow += ToUtf8(std::u16string_view(&wide[i], 1));
+      }
+    }
+  }
+  Emit(narrow.data(), narrow.size());
+}
+
+}  // namespace platform

@@ -1,0 +1,51 @@
+#include "platform/process.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/text.h"
+
+namespace platform {
+namespace {
+
+std::vector<std::u16string>& Args() {
+  static std::vector<std::u16string> args;
+  return args;
+}
+
+}  // namespace
+
+void InitProcess(int argc, char** argv) {
+  auto& args = Args();
+  args.clear();
+  for (int i = 0; i < argc; ++i) args.push_back(ToUtf16Lossy(argv[i] ? argv[i] : ""));
+}
+
+const std::vector<std::u16string>& GetCommandLineArgs() { return Args(); }
+
+void ExitProcess(int status) {
+  std::fflush(nullptr);
+  std::exit(status & 0xFF);
+}
+
+bool RegisterExitAction(void (*action)()) { return action && std::atexit(action) == 0; }
+
+std::string GetEnvironmentVariable(const char* name, bool* present) {
+  const char* value = name ? std::getenv(name) : nullptr;
+  if (present) *present = value != nullptr;
+  return value ? value : "";
+}
+
+std::string GetModuleFileName() {
+  char path[PATH_MAX + 1];
+  ssize_t n = ::readlink("/proc/self/exe", path, PATH_MAX);
+  if (n <= 0) return {};
+  return std::string(path, std::size_t(n));
+}
+
+unsigned long GetCurrentProcessId() { return static_cast<unsigned long>(::getpid()); }
+
+}  // namespace platform

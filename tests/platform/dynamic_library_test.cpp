@@ -1,0 +1,35 @@
+#include "platform/dynamic_library.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+namespace {
+
+TEST(DynamicLibrary, MapsWindowsNames) {
+  ::setenv("ZN_SYSTEM_DIR", "/opt/sys/", 1);
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"nvapi.dll", "/opt/sys/libnvapi.so"},
+      {"QsSettings.dll", "/opt/sys/libQsSettings.so"},
+      {"ZezaVidazi.DLL", "/opt/sys/libZezaVidazi.so"},
+      {"libintl-8.dll", "/opt/sys/libintl-8.so"},
+      {"C:\\Windows\\System32\\nvapi.dll", "C:/Windows/System32/libnvapi.so"},
+      {"/usr/lib/x/znres.dll", "/usr/lib/x/libznres.so"},
+      {"plain", "/opt/sys/libplain.so"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::MapLibraryName(c.in), c.out) << c.in;
+  ::unsetenv("ZN_SYSTEM_DIR");
+}
+
+TEST(DynamicLibrary, MissingLibraryGivesNull) {
+  ::setenv("ZN_SYSTEM_DIR", "/nonexistent-folder", 1);
+  EXPECT_EQ(platform::LoadLibraryA("nvapi.dll"), nullptr);
+  EXPECT_EQ(platform::LoadLibraryA(""), nullptr);
+  EXPECT_EQ(platform::GetProcAddress(nullptr, "x"), nullptr);
+  EXPECT_FALSE(platform::FreeLibrary(nullptr));
+  ::unsetenv("ZN_SYSTEM_DIR");
+}
+
+}  // namespace
