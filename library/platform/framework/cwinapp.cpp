@@ -1,0 +1,32 @@
+#include "platform/framework/cwinapp.h"
+
+#include "platform/process.h"
+
+namespace framework {
+namespace {
+CWinApp* currentApp = nullptr;
+}
+
+CWinApp::CWinApp(const char* appName) : appName_(appName) { currentApp = this; }
+
+CWinApp::~CWinApp() {
+  if (currentApp == this) currentApp = nullptr;
+}
+
+bool CWinApp::InitInstance() { return true; }
+
+int CWinApp::Run() { return ExitInstance(); }
+
+int CWinApp::ExitInstance() { return 0; }
+
+CWinApp* AfxGetApp() { return currentApp; }
+
+int AfxWinMain(int argc, char** argv) {
+  platform::InitProcess(argc, argv);
+  CWinApp* app = AfxGetApp();
+  if (!app) return -1;
+  if (!app->InitInstance()) return app->ExitInstance();
+  return app->Run();
+}
+
+}  // namespace framework

@@ -1,0 +1,39 @@
+// The application object and the framework's entry that drives it.
+//
+// One CWinApp-derived object exists per process, as a global; its constructor
+// registers it. The entry (AfxWinMain) records the arguments, calls
+// InitInstance, and when that reports failure ends the run through
+// ExitInstance, as the framework does for a failed initialisation.
+#pragma once
+
+#include "platform/framework/cobject.h"
+
+namespace framework {
+
+class CWinApp : public CObject {
+ public:
+  explicit CWinApp(const char* appName = nullptr);
+  ~CWinApp() override;
+
+  // The initialisation entry: true to go on into the message loop.
+  virtual bool InitInstance();
+  // The message loop; returns the exit code.
+  virtual int Run();
+  virtual int ExitInstance();
+
+  const char* appName() const { return appName_; }
+
+  // Restart-manager support flags (the framework's value 1 is "restart only").
+  unsigned restartManagerSupportFlags = 0;
+
+ private:
+  const char* appName_;
+};
+
+// The running application object, or null.
+CWinApp* AfxGetApp();
+
+// The framework's entry: returns the process exit status.
+int AfxWinMain(int argc, char** argv);
+
+}  // namespace framework
