@@ -1,0 +1,142 @@
+#include "platform/locale.h"
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "platform/process.h"
+
+namespace platform {
+namespace {
+
+struct KnownLocale {
+  const char* language;
+  const char* country;
+  LANGID id;
+  const char* name;
+};
+
+// The locales most desktops use; others get an identifier of their own.
+const KnownLocale kKnown[] = {
+    {"en", "US", 0x0409, "English (United States)"},
+    {"en", "GB", 0x0809, "English (United Kingdom)"},
+    {"en", "AU", 0x0C09, "English (Australia)"},
+    {"en", "CA", 0x1009, "English (Canada)"},
+    {"de", "DE", 0x0407, "German (Germany)"},
+    {"de", "AT", 0x0C07, "German (Austria)"},
+    {"de", "CH", 0x0807, "German (Switzerland)"},
+    {"fr", "FR", 0x040C, "French (France)"},
+    {"fr", "CA", 0x0C0C, "French (Canada)"},
+    {"es", "ES", 0x0C0A, "Spanish (Spain)"},
+    {"es", "MX", 0x080A, "Spanish (Mexico)"},
+    {"it", "IT", 0x0410, "Italian (Italy)"},
+    {"pt", "BR", 0x0416, "Portuguese (Brazil)"},
+    {"pt", "PT", 0x0816, "Portuguese (Portugal)"},
+    {"nl", "NL", 0x0413, "Dutch (Netherlands)"},
+    {"pl", "PL", 0x0415, "Polish (Poland)"},
+    {"ru", "RU", 0x0419, "Russian (Russia)"},
+    {"sv", "SE", 0x041D, "Swedish (Sweden)"},
+    {"cs", "CZ", 0x0405, "Czech (Czechia)"},
+    {"ja", "JP", 0x0411, "Japanese (Japan)"},
+    {"zh", "CN", 0x0804, "Chinese (China)"},
+    {"ko", "KR", 0x0412, "Korean (Korea)"},
+};
+
+struct Locale {
+  std::string language;  // lower case, ISO 639
+  std::string country;   // upper case, ISO 3166
+};
+
+Locale Parse(const std::string& name) {
+  std::string base = name.substr(0, name.find_first_of(".@"));
+  if (base.empty() || base == "C" || base == "POSIX") return {"en", "US"};
+  Locale l;
+  auto underscore = base.find('_');
+  l.language = base.substr(0, underscore);
+  if (underscore != std::string::npos) l.country = base.substr(underscore + 1);
+  for (char& c : l.language) c = char(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : l.country) c = char(std::toupper(static_cast<unsigned char>(c)));
+  if (l.language.empty() || l.language.size() > 8 || l.country.size() > 8) return {"en", "US"};
+  return l;
+}
+
+std::string ReadLangFrom(const char* path) {
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("LANG=", 0) == 0) {
+      std::string v = line.substr(5);
+      if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+      return v;
+    }
+  }
+  return {};
+}
+
+Locale SystemLocale() {
+  std::string name = GetEnvironmentVariable("ZN_SYSTEM_LOCALE");
+  if (name.empty()) name = ReadLangFrom("/etc/default/locale");
+  if (name.empty()) name = ReadLangFrom("/etc/locale.conf");
+  return Parse(name.empty() ? "en_US" : name);
+}
+
+Locale UserLocale() {
+  for (const char* var : {"ZN_USER_LOCALE", "LC_ALL", "LC_MESSAGES"}) {
+    std::string name = GetEnvironmentVariable(var);
+    if (!name.empty()) return Parse(name);
+  }
+  return SystemLocale();
+}
+
+const KnownLocale* Find(const Locale& l) {
+  for (const auto& k : kKnown)
+    if (l.language == k.language && l.country == k.country) return &k;
+  return nullptr;
+}
+
+LANGID IdOf(const Locale& l) {
+  if (const KnownLocale* k = Find(l)) return k->id;
+  // Stable, outside the known range, distinct for distinct locales in practice.
+  unsigned h = 2166136261u;
+  for (char c : l.language + "_" + l.country) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return LANGID(0x8000 | (h & 0x7FFF));
+}
+
+int Copy(const std::string& text, char* data, int size) {
+  int need = int(text.size()) + 1;
+  if (size == 0) return need;
+  if (!data || size < need) return 0;
+  std::memcpy(data, text.c_str(), std::size_t(need));
+  return need;
+}
+
+}  // namespace
+
+LANGID GetSystemDefaultUILanguage() { return IdOf(SystemLocale()); }
+LANGID GetUserDefaultUILanguage() { return IdOf(UserLocale()); }
+LANGID GetSystemDefaultLangID() { return IdOf(SystemLocale()); }
+
+int GetLocaleInfoA(LCID locale, unsigned type, char* data, int size) {
+  if (size < 0) return 0;
+  Locale l;
+  if (locale == LOCALE_USER_DEFAULT)
+    l = UserLocale();
+  else if (locale == LOCALE_SYSTEM_DEFAULT)
+    l = SystemLocale();
+  else
+    return 0;
+  switch (type) {
+    case LOCALE_SISO639LANGNAME:
+      return Copy(l.language, data, size);
+    case LOCALE_SISO3166CTRYNAME:
+      return Copy(l.country, data, size);
+    case LOCALE_SLANGUAGE: {
+      const KnownLocale* k = Find(l);
+      return Copy(k ? std::string(k->name) : l.language + "_" + l.country, data, size);
+    }
+    default:
+      return 0;
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,74 @@
+#include "platform/locale.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+
+namespace {
+
+class LocaleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* v : {"LC_ALL", "LC_MESSAGES"}) ::unsetenv(v);
+  }
+  void TearDown() override {
+    ::unsetenv("ZN_USER_LOCALE");
+    ::unsetenv("ZN_SYSTEM_LOCALE");
+  }
+  static std::string Info(platform::LCID locale, unsigned type) {
+    char buf[256];
+    return platform::GetLocaleInfoA(locale, type, buf, sizeof buf) ? buf : "(failed)";
+  }
+};
+
+TEST_F(LocaleTest, NamesComeFromPosixLocaleNames) {
+  struct Case {
+    const char* locale;
+    const char* language;
+    const char* country;
+    const char* name;
+  } cases[] = {
+      {"de_DE.UTF-8", "de", "DE", "German (Germany)"},
+      {"en_GB.UTF-8@euro", "en", "GB", "English (United Kingdom)"},
+      {"C", "en", "US", "English (United States)"},
+      {"POSIX", "en", "US", "English (United States)"},
+      {"fi_FI", "fi", "FI", "fi_FI"},
+      {"eo", "eo", "", "eo_"},
+  };
+  for (const auto& c : cases) {
+    ::setenv("ZN_USER_LOCALE", c.locale, 1);
+    EXPECT_EQ(Info(platform::LOCALE_USER_DEFAULT, platform::LOCALE_SISO639LANGNAME), c.language);
+    EXPECT_EQ(Info(platform::LOCALE_USER_DEFAULT, platform::LOCALE_SISO3166CTRYNAME), c.country);
+    EXPECT_EQ(Info(platform::LOCALE_USER_DEFAULT, platform::LOCALE_SLANGUAGE), c.name);
+  }
+}
+
+TEST_F(LocaleTest, UserAndSystemLanguagesAreSeparate) {
+  ::setenv("ZN_USER_LOCALE", "de_DE.UTF-8", 1);
+  ::setenv("ZN_SYSTEM_LOCALE", "en_US.UTF-8", 1);
+  EXPECT_EQ(platform::GetUserDefaultUILanguage(), 0x0407);
+  EXPECT_EQ(platform::GetSystemDefaultUILanguage(), platform::kLangEnglishUnitedStates);
+  EXPECT_EQ(platform::GetSystemDefaultLangID(), platform::kLangEnglishUnitedStates);
+  EXPECT_EQ(Info(platform::LOCALE_SYSTEM_DEFAULT, platform::LOCALE_SISO639LANGNAME), "en");
+  ::setenv("ZN_USER_LOCALE", "fi_FI", 1);
+  ::setenv("ZN_SYSTEM_LOCALE", "fi_FI", 1);
+  EXPECT_EQ(platform::GetUserDefaultUILanguage(), platform::GetSystemDefaultUILanguage());
+  EXPECT_NE(platform::GetUserDefaultUILanguage(), platform::kLangEnglishUnitedStates);
+}
+
+TEST_F(LocaleTest, BuffersAreBounded) {
+  ::setenv("ZN_USER_LOCALE", "de_DE", 1);
+  char small[3];
+  EXPECT_EQ(platform::GetLocaleInfoA(platform::LOCALE_USER_DEFAULT,
+                                     platform::LOCALE_SLANGUAGE, small, sizeof small),
+            0);
+  EXPECT_EQ(platform::GetLocaleInfoA(platform::LOCALE_USER_DEFAULT,
+                                     platform::LOCALE_SLANGUAGE, nullptr, 0),
+            17);
+  EXPECT_EQ(platform::GetLocaleInfoA(0x1234, platform::LOCALE_SLANGUAGE, small, sizeof small), 0);
+  EXPECT_EQ(platform::GetLocaleInfoA(platform::LOCALE_USER_DEFAULT, 0x9999, small, sizeof small),
+            0);
+}
+
+}  // namespace
