@@ -1,4 +1,5 @@
 // The exports of the settings library: one process-wide store behind a lock.
+#include <cctype>
 #include <cerrno>
 #include <cinttypes>
 #include <cmath>
@@ -30,6 +31,11 @@ qssettings::SettingsStore& Store() {
 
 // A value as text, or null when the key is missing.
 const std::string* FindValue(const char* key) { return Store().Find(key); }
+
+// strtod and strtoll skip leading blanks; a number text must not have any.
+bool StartsLikeANumber(const std::string* value) {
+  return value && !value->empty() && !std::isspace(static_cast<unsigned char>((*value)[0]));
+}
 
 }  // namespace
 
@@ -88,7 +94,7 @@ QS_EXPORT int32_t ReadIniDouble(const char* key, double* result) {
   if (!result) return 0;
   std::lock_guard guard(StoreLock());
   const std::string* value = FindValue(key);
-  if (!value || value->empty()) return 0;
+  if (!StartsLikeANumber(value)) return 0;
   char* end = nullptr;
   errno = 0;
   double parsed = std::strtod(value->c_str(), &end);
@@ -102,7 +108,7 @@ QS_EXPORT int32_t ReadIniLong(const char* key, int32_t* result) {
   if (!result) return 0;
   std::lock_guard guard(StoreLock());
   const std::string* value = FindValue(key);
-  if (!value || value->empty()) return 0;
+  if (!StartsLikeANumber(value)) return 0;
   char* end = nullptr;
   errno = 0;
   long long parsed = std::strtoll(value->c_str(), &end, 10);
