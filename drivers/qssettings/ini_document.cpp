@@ -28,6 +28,8 @@ std::string EntryKey(std::string_view section, std::string_view key) {
   return Fold(section) + '\n' + Fold(key);
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -39,12 +41,16 @@ int HexDigit(char c) {
 
 IniDocument IniDocument::Parse(std::string_view bytes) {
   IniDocument doc;
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  if (bytes.substr(0, 3) == kByteOrderMark) {
+    bytes.remove_prefix(3);
+    doc.byteOrderMark_ = true;
+  }
   while (!bytes.empty()) {
     std::size_t end = bytes.find('\n');
     std::string_view line = bytes.substr(0, end);
     bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // All of them: a CR kept at a line end would be lost by the next write.
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     doc.lines_.emplace_back(line);
   }
   doc.Index();
@@ -109,7 +115,10 @@ std::string IniDocument::Serialize() const {
   std::string out;
   std::size_t total = 0;
   for (const auto& l : lines_) total += l.size() + 1;
-  out.reserve(total);
+  out.reserve(total + 3);
+  // Kept, so that a first line that starts with the same bytes is not
+  // taken for the mark on the next read.
+  if (byteOrderMark_) out += kByteOrderMark;
   for (const auto& l : lines_) {
     out += l;
     out += '\n';

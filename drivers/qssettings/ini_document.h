@@ -2,8 +2,9 @@
 // its key and keeps comments, unknown lines and other sections as they were.
 //
 // Reading rules (any bytes are accepted; nothing is an error):
-// - lines end at LF; one CR before the LF is dropped; a last line without LF
-//   counts; a UTF-8 byte-order mark at the start is skipped;
+// - lines end at LF; CRs at the end of a line are dropped; a last line
+//   without LF counts; a UTF-8 byte-order mark at the start is skipped (and
+//   written again);
 // - a line holding a NUL byte is ignored (kept verbatim when writing);
 // - leading spaces and tabs are skipped; empty lines and lines starting with
 //   ';' or '#' are comments;
@@ -40,7 +41,7 @@ class IniDocument {
   // IsValidSection).
   void Set(std::string_view section, std::string_view key, std::string_view value);
 
-  // The file text: every line followed by LF.
+  // The file text: every line followed by LF (so CRLF files become LF files).
   std::string Serialize() const;
 
   // Names that survive a write and a read unchanged.
@@ -60,6 +61,7 @@ class IniDocument {
 
   void Index();
 
+  bool byteOrderMark_ = false;
   std::vector<std::string> lines_;
   std::map<std::string, Entry> entries_;         // folded section + '\n' + folded key
   std::map<std::string, std::size_t> insertAt_;  // folded section -> line after its last key

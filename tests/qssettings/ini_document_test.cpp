@@ -31,6 +31,7 @@ TEST(IniDocumentRead, FollowsTheReadingRules) {
   } cases[] = {
       {"plain", "[s]\nk=v\n", "s", "k", "v"},
       {"CRLF line ends", "[s]\r\nk=v\r\n", "s", "k", "v"},
+      {"every CR at a line end", "[s]\nk=v\r\r\n", "s", "k", "v"},
       {"no line end at the end", "[s]\nk=v", "s", "k", "v"},
       {"byte-order mark", "\xEF\xBB\xBF[s]\nk=v\n", "s", "k", "v"},
       {"blanks around names and value", "  [ s ]  \n\t k \t=  v w \t\n", "s", "k", "v w"},
@@ -91,6 +92,8 @@ TEST(IniDocumentWrite, ChangesOnlyTheLinesOfTheKey) {
        "[s]\na=1\n[t]\n[S]\nb=2\nk=new\n"},
       {"adds a new section at the end", "[t]\nx=1", "s", "k", "[t]\nx=1\n\n[s]\nk=new\n"},
       {"new section in an empty file", "", "s", "k", "[s]\nk=new\n"},
+      {"keeps the byte-order mark", "\xEF\xBB\xBF[s]\r\nk=1\r\n", "s", "k",
+       "\xEF\xBB\xBF[s]\nk=new\n"},
       {"keeps NUL lines verbatim", Bytes("[s]\nk\0=1\n"), "s", "k",
        Bytes("[s]\nk=new\nk\0=1\n")},
   };
