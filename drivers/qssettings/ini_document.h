@@ -54,8 +54,8 @@ class IniDocument {
 
  private:
   struct Entry {
-    std::size_t line = 0;                // the line that counts
-    std::vector<std::size_t> duplicates; // later lines with the same key
+    std::size_t line = 0;                 // the line that counts
+    std::vector<std::size_t> duplicates;  // later lines with the same key
     std::string value;
   };
 

@@ -98,8 +98,7 @@ QS_EXPORT int32_t ReadIniDouble(const char* key, double* result) {
   char* end = nullptr;
   errno = 0;
   double parsed = std::strtod(value->c_str(), &end);
-  if (end != value->c_str() + value->size() || errno == ERANGE || !std::isfinite(parsed))
-    return 0;
+  if (end != value->c_str() + value->size() || errno == ERANGE || !std::isfinite(parsed)) return 0;
   *result = parsed;
   return 1;
 }

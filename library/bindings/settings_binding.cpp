@@ -170,6 +170,5 @@ int32_t CommitIni() { return QsSettingsBinding::Instance().CommitIni(); }
 
 int32_t ReadIniStringOr(const char* key, char* buffer, const char* defaultText,
                         const char* description, int32_t size) {
-  return QsSettingsBinding::Instance().ReadIniStringOr(key, buffer, defaultText, description,
-                                                      size);
+  return QsSettingsBinding::Instance().ReadIniStringOr(key, buffer, defaultText, description, size);
 }

@@ -270,9 +270,9 @@ TEST_F(SettingsBindingLoaded, NumbersAreReadOnlyWhenTheWholeTextIsOne) {
     bool isLong;
     bool isDouble;
   } cases[] = {
-      {"42", true, true},           {"-2147483648", true, true}, {"2147483648", false, true},
-      {"12abc", false, false},      {"", false, false},          {" 1", false, false},
-      {"1.5", false, true},         {"1e999", false, false},     {"nan", false, false},
+      {"42", true, true},      {"-2147483648", true, true}, {"2147483648", false, true},
+      {"12abc", false, false}, {"", false, false},          {" 1", false, false},
+      {"1.5", false, true},    {"1e999", false, false},     {"nan", false, false},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(binding_.StoreIniString("v", c.text), 1) << c.text;

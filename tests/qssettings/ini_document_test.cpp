@@ -62,9 +62,9 @@ TEST(IniDocumentWrite, ValuesRoundTripExactly) {
   std::string everyByte;
   for (int b = 1; b < 256; ++b) everyByte += char(b);
   const std::string values[] = {
-      "",           " leading",      "trailing ", "\tboth\t",   "line\nbreak\r\n", "back\\slash\\",
-      "\\x41",      "\\\\",          "=start",    ";comment",   "#hash",           "[bracket]",
-      "\x7F del",   "caf\xC3\xA9",   " ",         everyByte,
+      "",         " leading",    "trailing ", "\tboth\t", "line\nbreak\r\n", "back\\slash\\",
+      "\\x41",    "\\\\",        "=start",    ";comment", "#hash",           "[bracket]",
+      "\x7F del", "caf\xC3\xA9", " ",         everyByte,
   };
   for (const auto& value : values) {
     IniDocument doc;
@@ -82,9 +82,8 @@ TEST(IniDocumentWrite, ChangesOnlyTheLinesOfTheKey) {
     const char* key;
     std::string after;
   } cases[] = {
-      {"rewrites in place, keeps comments",
-       "; top\n[s]\na=1\n# note\nk=old\n\n[t]\nk=x\n", "s", "k",
-       "; top\n[s]\na=1\n# note\nk=new\n\n[t]\nk=x\n"},
+      {"rewrites in place, keeps comments", "; top\n[s]\na=1\n# note\nk=old\n\n[t]\nk=x\n", "s",
+       "k", "; top\n[s]\na=1\n# note\nk=new\n\n[t]\nk=x\n"},
       {"drops later duplicates", "[s]\nk=1\nj=2\nK=3\n", "s", "k", "[s]\nk=new\nj=2\n"},
       {"adds after the last key of the section", "[s]\na=1\n\n; tail\n[t]\n", "s", "k",
        "[s]\na=1\nk=new\n\n; tail\n[t]\n"},
@@ -94,8 +93,7 @@ TEST(IniDocumentWrite, ChangesOnlyTheLinesOfTheKey) {
       {"new section in an empty file", "", "s", "k", "[s]\nk=new\n"},
       {"keeps the byte-order mark", "\xEF\xBB\xBF[s]\r\nk=1\r\n", "s", "k",
        "\xEF\xBB\xBF[s]\nk=new\n"},
-      {"keeps NUL lines verbatim", Bytes("[s]\nk\0=1\n"), "s", "k",
-       Bytes("[s]\nk=new\nk\0=1\n")},
+      {"keeps NUL lines verbatim", Bytes("[s]\nk\0=1\n"), "s", "k", Bytes("[s]\nk=new\nk\0=1\n")},
   };
   for (const auto& c : cases) {
     IniDocument doc = IniDocument::Parse(c.before);

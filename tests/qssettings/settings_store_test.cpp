@@ -70,7 +70,8 @@ TEST_F(SettingsStoreTest, TheTwoNamesChooseTheSection) {
       {"App", nullptr, "[App]"},
   };
   for (const auto& c : cases) {
-    std::string path = PathOf(std::string(c.application) + (c.category ? c.category : "-") + ".ini");
+    std::string path =
+        PathOf(std::string(c.application) + (c.category ? c.category : "-") + ".ini");
     SettingsStore store;
     ASSERT_TRUE(store.Open(c.application, c.category, path.c_str()));
     ASSERT_TRUE(store.Store("k", "1"));
