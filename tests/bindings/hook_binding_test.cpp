@@ -111,6 +111,30 @@ TEST_F(HookRegistry, RefusesNullHooksAndUnknownHandles) {
   EXPECT_EQ(binding_.HookUnRegister(-5), 0);
 }
 
+// A hook that changes the registry while it is being dispatched.
+HookBinding* reentrantBinding = nullptr;
+int32_t reentrantHandle = 0;
+int32_t innerHandle = 0;
+int32_t Reentrant(int32_t, int32_t, int32_t, int32_t) {
+  calls.push_back({9, 0, 0, 0, 0});
+  reentrantBinding->HookUnRegister(reentrantHandle);
+  innerHandle = reentrantBinding->HookRegister(10, Recorder<8, 1>);
+  return 1;
+}
+
+TEST_F(HookRegistry, AHookMayChangeTheRegistryDuringADispatch) {
+  reentrantBinding = &binding_;
+  reentrantHandle = Register(10, Reentrant);
+  Register(10, Recorder<1, 1>);
+  EXPECT_EQ(binding_.CallRegisteredHooks(10, 0, 0, 0), 1);
+  // Changes apply from the next dispatch.
+  EXPECT_EQ(calls, (std::vector<Call>{{9, 0, 0, 0, 0}, {1, 10, 0, 0, 0}}));
+  calls.clear();
+  EXPECT_EQ(binding_.CallRegisteredHooks(10, 0, 0, 0), 1);
+  EXPECT_EQ(calls, (std::vector<Call>{{1, 10, 0, 0, 0}, {8, 10, 0, 0, 0}}));
+  handles_.push_back(innerHandle);
+}
+
 std::atomic<int> concurrentCalls{0};
 int32_t CountingHook(int32_t, int32_t, int32_t, int32_t) {
   concurrentCalls.fetch_add(1);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -129,6 +131,39 @@ TEST_F(SettingsStoreTest, CommitsOfTwoWritersMerge) {
   ASSERT_TRUE(reader.Open("app", "app", path.c_str()));
   EXPECT_EQ(Value(reader, "a"), "1");
   EXPECT_EQ(Value(reader, "b"), "2");
+}
+
+TEST_F(SettingsStoreTest, ProcessesCommittingAtOnceLoseNothing) {
+  constexpr int kProcesses = 4, kKeys = 25;
+  std::string path = PathOf("busy.ini");
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      bool ok = true;
+      for (int k = 0; k < kKeys; ++k) {
+        SettingsStore store;
+        std::string key = "p" + std::to_string(p) + "k" + std::to_string(k);
+        ok = ok && store.Open("app", "app", path.c_str()) && store.Store(key.c_str(), "1") &&
+             store.Commit();
+      }
+      ::_exit(ok ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  SettingsStore reader;
+  ASSERT_TRUE(reader.Open("app", "app", path.c_str()));
+  for (int p = 0; p < kProcesses; ++p)
+    for (int k = 0; k < kKeys; ++k) {
+      std::string key = "p" + std::to_string(p) + "k" + std::to_string(k);
+      EXPECT_EQ(Value(reader, key.c_str()), "1") << key;
+    }
 }
 
 TEST_F(SettingsStoreTest, BackslashesSeparateFolders) {
