@@ -1,0 +1,20 @@
+// The decision a run works on: which executable, and which mode flags.
+#pragma once
+
+#include "qs_string/qs_string.h"
+#include "shell/command_line_info.h"
+
+class CommandLineInfo : public CCommandLineInfoW {
+ public:
+  void ParseWordArgument(const char16_t* word) override;
+
+  bool power = false;          // use the dedicated NVIDIA processor
+  bool integrated = false;     // use the integrated processor
+  bool optimize = false;       // write the recommended 3D settings
+  bool removeProfile = false;  // delete the executable's driver profile ("default")
+  bool interactive = false;    // the mode chooser was shown; only then are messages shown
+  qsString executablePath;     // UTF-8
+};
+
+// The text "help" shows.
+extern const char* const kUsageText;

@@ -1,0 +1,7 @@
+// What one run does once the command line is parsed: ask for what it leaves
+// open, configure the driver, report.
+#pragma once
+
+#include "gfxpick/command_line_info.h"
+
+void RunFlow(CommandLineInfo& info);
