@@ -52,6 +52,12 @@ struct SharedBlock {
   int32_t value;
   int32_t maximum;
   int32_t manualReset;
+  // Mutex kind: who owns it and how often, written only by the owner. Lets
+  // ReleaseMutex refuse a non-owner and lets a closing process see whether
+  // one of its live threads still owns the mutex.
+  int32_t ownerPid;
+  int32_t ownerTid;
+  int32_t recursion;
 };
 
 // One per object per process: all handles of this process share it, so the
@@ -61,8 +67,6 @@ struct ObjectState {
   std::string filePath;  // empty for unnamed objects
   int fd = -1;
   SharedBlock* block = nullptr;
-  // Acquisitions of the mutex by threads of this process not yet released.
-  std::atomic<int> held{0};
   ~ObjectState();
 };
 
@@ -113,6 +117,28 @@ void FutexWait(int32_t* word, int32_t expected, int64_t ms) {
 
 void FutexWakeAll(int32_t* word) { syscall(SYS_futex, word, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0); }
 
+int32_t ThisThread() { return int32_t(::gettid()); }
+
+// Bookkeeping right after the calling thread acquired the mutex.
+void NoteAcquired(SharedBlock* block, bool abandoned) {
+  if (abandoned) block->recursion = 0;
+  ++block->recursion;
+  std::atomic_ref<int32_t>(block->ownerPid).store(int32_t(::getpid()));
+  std::atomic_ref<int32_t>(block->ownerTid).store(ThisThread());
+}
+
+bool OwnedByCallingThread(SharedBlock* block) {
+  return std::atomic_ref<int32_t>(block->ownerPid).load() == int32_t(::getpid()) &&
+         std::atomic_ref<int32_t>(block->ownerTid).load() == ThisThread() && block->recursion > 0;
+}
+
+// True when a live thread of this process owns the mutex.
+bool OwnedByThisProcess(SharedBlock* block) {
+  int32_t pid = std::atomic_ref<int32_t>(block->ownerPid).load();
+  int32_t tid = std::atomic_ref<int32_t>(block->ownerTid).load();
+  return pid == int32_t(::getpid()) && tid != 0 && ::syscall(SYS_tgkill, pid, tid, 0) == 0;
+}
+
 bool InitMutex(pthread_mutex_t* mutex, bool shared) {
   pthread_mutexattr_t attr;
   pthread_mutexattr_init(&attr);
@@ -159,7 +185,8 @@ bool OwnedPrivateFolder(const std::string& path) {
 // locked is still the one in the folder.
 class FolderLock {
  public:
-  explicit FolderLock(const std::string& folder) : path_(folder + "/" + kLockFileName) {
+  explicit FolderLock(const std::string& folder)
+      : folder_(folder), path_(folder + "/" + kLockFileName) {
     for (int attempt = 0; attempt < 1000; ++attempt) {
       fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
       if (fd_ < 0) return;
@@ -173,14 +200,17 @@ class FolderLock {
       fd_ = -1;
     }
   }
+  // Removes the lock file too when no object is left in the folder.
   ~FolderLock() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ < 0) return;
+    RemoveIfFolderEmpty();
+    ::close(fd_);
   }
   bool ok() const { return fd_ >= 0; }
 
-  // Removes the lock file when no object is left in the folder.
-  void RemoveIfFolderEmpty(const std::string& folder) {
-    DIR* dir = ::opendir(folder.c_str());
+ private:
+  void RemoveIfFolderEmpty() {
+    DIR* dir = ::opendir(folder_.c_str());
     if (!dir) return;
     bool empty = true;
     while (dirent* entry = ::readdir(dir)) {
@@ -193,7 +223,7 @@ class FolderLock {
     if (empty) ::unlink(path_.c_str());
   }
 
- private:
+  std::string folder_;
   std::string path_;
   int fd_ = -1;
 };
@@ -219,7 +249,6 @@ ObjectState::~ObjectState() {
     bool last = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     if (last && folderLock.ok()) ::unlink(filePath.c_str());
     ::close(fd);
-    if (last && folderLock.ok()) folderLock.RemoveIfFolderEmpty(folder);
   }
 }
 
@@ -279,7 +308,7 @@ KernelHandle CreateUnnamed(const CreateParams& params) {
   }
   if (params.kind == Kind::Mutex && params.initialOwner) {
     pthread_mutex_lock(&state->block->mutex);
-    ++state->held;
+    NoteAcquired(state->block, false);
   }
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> guard(registry.lock);
@@ -345,7 +374,6 @@ KernelHandle OpenNamed(const char16_t* name, const CreateParams& params, bool cr
     ::close(state->fd);
     state->fd = -1;
     state->filePath.clear();
-    if (removeFile) folderLock.RemoveIfFolderEmpty(folder);
     SetLastError(error);
     return nullptr;
   };
@@ -372,7 +400,7 @@ KernelHandle OpenNamed(const char16_t* name, const CreateParams& params, bool cr
   ::flock(state->fd, LOCK_SH);
   if (created && params.kind == Kind::Mutex && params.initialOwner) {
     pthread_mutex_lock(&state->block->mutex);
-    ++state->held;
+    NoteAcquired(state->block, false);
   }
   registry.named[path] = state;
   SetLastError(create && !created ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
@@ -414,12 +442,12 @@ unsigned long WaitMutex(ObjectState& state, unsigned long milliseconds) {
     rc = pthread_mutex_clocklock(mutex, CLOCK_MONOTONIC, &deadline);
   }
   if (rc == 0) {
-    ++state.held;
+    NoteAcquired(state.block, false);
     return WAIT_OBJECT_0;
   }
   if (rc == EOWNERDEAD) {
     pthread_mutex_consistent(mutex);
-    ++state.held;
+    NoteAcquired(state.block, true);
     return WAIT_ABANDONED;
   }
   if (rc == EBUSY || rc == ETIMEDOUT) return WAIT_TIMEOUT;
@@ -507,11 +535,16 @@ KernelHandle OpenEventW(unsigned long, bool, const char16_t* name) {
 bool ReleaseMutex(KernelHandle mutex) {
   auto state = LookUpKind(mutex, Kind::Mutex);
   if (!state) return false;
-  if (pthread_mutex_unlock(&state->block->mutex) != 0) {
+  SharedBlock* block = state->block;
+  if (!OwnedByCallingThread(block)) {
     SetLastError(ERROR_NOT_OWNER);
     return false;
   }
-  --state->held;
+  if (--block->recursion == 0) {
+    std::atomic_ref<int32_t>(block->ownerTid).store(0);
+    std::atomic_ref<int32_t>(block->ownerPid).store(0);
+  }
+  pthread_mutex_unlock(&block->mutex);
   return true;
 }
 
@@ -593,7 +626,8 @@ bool CloseHandle(KernelHandle handle) {
   state = std::move(it->second);
   registry.handles.erase(it);
   // An owned mutex must stay mapped: its owner's thread still refers to it.
-  if (state.use_count() == 1 && state->kind == Kind::Mutex && state->held > 0)
+  if (state.use_count() == 1 && state->kind == Kind::Mutex &&
+      OwnedByThisProcess(state->block))
     registry.retained.push_back(state);
   state.reset();  // the last reference removes the object (under the lock, see OpenNamed)
   return true;
