@@ -47,7 +47,9 @@ int GetExtension(const char* path, char* out, std::size_t outSize, int maxLength
   if (!path) return 0;
   const char* dot = std::strrchr(path, '.');
   if (!dot) return 0;
-  std::size_t length = std::strlen(dot + 1);
+  // A dot in a folder name gives the text up to that folder's end.
+  std::size_t length = 0;
+  while (dot[1 + length] && !IsSeparator(dot[1 + length])) ++length;
   if (maxLength >= 0 && length > std::size_t(maxLength)) return 0;
   return CopyBounded(dot + 1, length, out, outSize) ? 1 : 0;
 }

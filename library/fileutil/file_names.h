@@ -14,9 +14,10 @@ char* GetFileNamePart(const char* path, char* out, std::size_t outSize);
 // GetFileNamePart without the text from its last '.' on.
 char* GetFileTitle(const char* path, char* out, std::size_t outSize);
 
-// The text after the last '.' anywhere in the path (a dot in a folder name
-// counts too). 1 with that text in `out`; 0 with "" when there is no dot,
-// when the text is longer than maxLength (-1: no limit) or does not fit.
+// The text after the last '.' anywhere in the path, up to the next separator
+// (a dot in a folder name counts too: "C:\dir.old\file" gives "old"). 1
+// with that text in `out`; 0 with "" when there is no dot, when the text is
+// longer than maxLength (-1: no limit) or when it does not fit.
 int GetExtension(const char* path, char* out, std::size_t outSize, int maxLength = -1);
 
 // Replaces the extension of the file name at the end of `path` (the text
