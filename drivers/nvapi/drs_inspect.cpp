@@ -270,7 +270,7 @@ int AddProfiles(unsigned long count, const std::string& prefix) {
   auto app = std::make_unique<NVDRS_APPLICATION_V1>();
   auto setting = std::make_unique<NVDRS_SETTING_V1>();
   unsigned long added = 0;
-  for (unsigned long i = 0; added < count && i < count * 2 + 16; ++i) {
+  for (unsigned long i = 0; added < count; ++i) {
     std::u16string name = platform::ToUtf16(prefix + std::to_string(i) + ".exe");
     *profile = {};
     profile->version = NVDRS_PROFILE_VER1;
