@@ -279,6 +279,7 @@ Semaphore* DialogCloseRequestSemaphore() { return unnamedSemaphores[0]; }
 Semaphore* DialogRegistrySemaphore() { return unnamedSemaphores[1]; }
 Semaphore* SpareStartupSemaphore() { return unnamedSemaphores[2]; }
 Mutex* SceneMutex() { return sceneMutex; }
+ModelTempFolder* ModelTemporaryFolder() { return modelTempFolder; }
 Semaphore* SceneTimerSemaphore() { return sceneTimerSemaphore; }
 
 std::map<std::string, platform::LibraryHandle>& OptionalLibraryMap() {

@@ -24,6 +24,7 @@
 
 class Semaphore;
 class Mutex;
+class ModelTempFolder;
 
 namespace startup {
 
@@ -56,6 +57,10 @@ Semaphore* SpareStartupSemaphore();
 // semaphore "MorwickSceneTimer" (count 1, maximum 1).
 Mutex* SceneMutex();
 Semaphore* SceneTimerSemaphore();
+
+// Row 13: the model objects' temporary-folder holder (null outside the
+// run). The model objects fill it when they make their folder.
+ModelTempFolder* ModelTemporaryFolder();
 
 // Row 12: the library's map of optionally loaded libraries, made on the
 // first call. The start-up clean-up frees every library in it at the end.
