@@ -1,0 +1,84 @@
+// BufferedFile reads driven by random item sizes and counts over random
+// file contents. Every item handed out must be the file's next bytes, in
+// order, and no call may read or write outside its buffers.
+//
+// Input: one byte with the number of calls (at most 64), then 4 bytes per
+// call, then the file contents. A call is: kind (low 2 bits: read, read,
+// flush, end test), size (two bytes, scaled so that sizes pass the 256 KiB
+// window), count (one byte).
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "fileutil/buffered_file.h"
+
+namespace {
+
+struct Call {
+  uint8_t kind;
+  std::size_t size;
+  std::size_t count;
+};
+
+constexpr std::size_t kMaxCalls = 64;
+constexpr std::size_t kMaxRequest = 4u << 20;  // bytes one read may ask for
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  std::size_t calls = std::min<std::size_t>(data[0], kMaxCalls);
+  if (size < 1 + calls * 4) return 0;
+  std::vector<Call> plan;
+  for (std::size_t i = 0; i < calls; ++i) {
+    const uint8_t* c = data + 1 + i * 4;
+    std::size_t raw = std::size_t(c[1]) | std::size_t(c[2]) << 8;
+    // Small sizes are common, large ones reach past the window.
+    std::size_t itemSize = (c[0] & 0x80) ? raw * 9 : (raw % 64) + 1;
+    std::size_t count = c[3];
+    if (itemSize == 0 || itemSize * count > kMaxRequest) count = kMaxRequest / (itemSize + 1);
+    plan.push_back({uint8_t(c[0] & 3), itemSize, count});
+  }
+  const uint8_t* content = data + 1 + calls * 4;
+  std::size_t contentSize = size - 1 - calls * 4;
+
+  // fmemopen cannot open an empty buffer; an empty file is a real tmpfile.
+  std::vector<char> file(content, content + contentSize);
+  std::FILE* stream =
+      contentSize ? fmemopen(file.data(), contentSize, "rb") : std::tmpfile();
+  if (!stream) return 0;
+  {
+    BufferedFile buffered(stream);
+    std::size_t consumed = 0;  // bytes handed out so far
+    for (const Call& call : plan) {
+      switch (call.kind) {
+        case 0:
+        case 1: {
+          std::vector<uint8_t> out(call.size * call.count);
+          std::size_t items = buffered.Read(out.data(), call.size, call.count);
+          if (items > call.count) std::abort();
+          std::size_t bytes = items * call.size;
+          if (consumed + bytes > contentSize ||
+              (bytes && std::memcmp(out.data(), content + consumed, bytes) != 0))
+            std::abort();
+          consumed += bytes;
+          break;
+        }
+        case 2:
+          // Dropping the window moves the reader on to where the stream is;
+          // follow it there.
+          if (buffered.Flush() != 0) std::abort();
+          consumed = std::size_t(std::ftell(stream));
+          break;
+        default:
+          // At the end every byte has been handed out (or dropped by Flush).
+          if (buffered.AtEnd() && consumed != contentSize) std::abort();
+          break;
+      }
+    }
+  }
+  std::fclose(stream);
+  return 0;
+}
