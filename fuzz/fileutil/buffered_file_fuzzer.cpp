@@ -23,7 +23,10 @@ struct Call {
 };
 
 constexpr std::size_t kMaxCalls = 64;
-constexpr std::size_t kMaxRequest = 4u << 20;  // bytes one read may ask for
+// Bytes one read may ask for, and all reads of one input together: enough
+// to pass the 256 KiB window several times, small enough to keep inputs fast.
+constexpr std::size_t kMaxRequest = 1u << 20;
+constexpr std::size_t kMaxRequestTotal = 4u << 20;
 
 }  // namespace
 
@@ -31,6 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   std::size_t calls = std::min<std::size_t>(data[0], kMaxCalls);
   if (size < 1 + calls * 4) return 0;
+  const std::size_t contentSize = size - 1 - calls * 4;
+  // Asking for much more than the file holds tests nothing new.
+  std::size_t budget = std::min(kMaxRequestTotal, 2 * contentSize + 65536);
   std::vector<Call> plan;
   for (std::size_t i = 0; i < calls; ++i) {
     const uint8_t* c = data + 1 + i * 4;
@@ -39,10 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::size_t itemSize = (c[0] & 0x80) ? raw * 9 : (raw % 64) + 1;
     std::size_t count = c[3];
     if (itemSize == 0 || itemSize * count > kMaxRequest) count = kMaxRequest / (itemSize + 1);
+    if (itemSize * count > budget) count = budget / itemSize;
+    budget -= itemSize * count;
     plan.push_back({uint8_t(c[0] & 3), itemSize, count});
   }
   const uint8_t* content = data + 1 + calls * 4;
-  std::size_t contentSize = size - 1 - calls * 4;
 
   // fmemopen cannot open an empty buffer; an empty file is a real tmpfile.
   std::vector<char> file(content, content + contentSize);
