@@ -53,8 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   // fmemopen cannot open an empty buffer; an empty file is a real tmpfile.
   std::vector<char> file(content, content + contentSize);
-  std::FILE* stream =
-      contentSize ? fmemopen(file.data(), contentSize, "rb") : std::tmpfile();
+  std::FILE* stream = contentSize ? fmemopen(file.data(), contentSize, "rb") : std::tmpfile();
   if (!stream) return 0;
   {
     BufferedFile buffered(stream);
