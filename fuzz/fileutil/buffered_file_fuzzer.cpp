@@ -2,8 +2,11 @@
 // file contents. Every item handed out must be the file's next bytes, in
 // order, and no call may read or write outside its buffers.
 //
-// Input: one byte with the number of calls (at most 64), then 4 bytes per
-// call, then the file contents. A call is: kind (low 2 bits: read, read,
+// Input: one byte with the number of calls (at most 64), two bytes with the
+// file length in KiB (at most 639; 0: the seed's own length), then 4 bytes
+// per call, then the seed of the file contents. A seed shorter than the
+// file is repeated, each round xor-ed with its number, so that small inputs
+// make files that pass the window several times. A call is: kind (low 2 bits: read, read,
 // flush, end test), size (two bytes, scaled so that sizes pass the 256 KiB
 // window), count (one byte).
 #include <cstdint>
@@ -31,10 +34,19 @@ constexpr std::size_t kMaxRequestTotal = 4u << 20;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  if (size < 1) return 0;
+  if (size < 3) return 0;
   std::size_t calls = std::min<std::size_t>(data[0], kMaxCalls);
+  std::size_t lengthKiB = (std::size_t(data[1]) | std::size_t(data[2]) << 8) % 640;
+  data += 2;
+  size -= 2;
   if (size < 1 + calls * 4) return 0;
-  const std::size_t contentSize = size - 1 - calls * 4;
+  const uint8_t* seed = data + 1 + calls * 4;
+  const std::size_t seedSize = size - 1 - calls * 4;
+  std::vector<uint8_t> generated(lengthKiB && seedSize ? lengthKiB * 1024 : seedSize);
+  for (std::size_t i = 0; i < generated.size(); ++i)
+    generated[i] = uint8_t(seed[i % seedSize] ^ (i / seedSize));
+  const uint8_t* content = generated.data();
+  const std::size_t contentSize = generated.size();
   // Asking for much more than the file holds tests nothing new.
   std::size_t budget = std::min(kMaxRequestTotal, 2 * contentSize + 65536);
   std::vector<Call> plan;
@@ -49,11 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     budget -= itemSize * count;
     plan.push_back({uint8_t(c[0] & 3), itemSize, count});
   }
-  const uint8_t* content = data + 1 + calls * 4;
 
   // fmemopen cannot open an empty buffer; an empty file is a real tmpfile.
-  std::vector<char> file(content, content + contentSize);
-  std::FILE* stream = contentSize ? fmemopen(file.data(), contentSize, "rb") : std::tmpfile();
+  std::FILE* stream = contentSize ? fmemopen(generated.data(), contentSize, "rb") : std::tmpfile();
   if (!stream) return 0;
   {
     BufferedFile buffered(stream);
