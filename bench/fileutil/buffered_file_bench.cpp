@@ -22,24 +22,29 @@ std::string ScratchFile(const char* role) {
          std::to_string(::getpid());
 }
 
-// The file the read benchmarks read, written once.
-const std::string& InputFile() {
-  static const std::string path = [] {
-    std::string p = ScratchFile("input");
-    std::FILE* f = std::fopen(p.c_str(), "wb");
-    std::vector<char> block(1 << 20);
-    for (std::size_t i = 0; i < block.size(); ++i) block[i] = char(i * 7 + 3);
-    for (std::size_t written = 0; f && written < kItems * kItemSize; written += block.size())
-      std::fwrite(block.data(), 1, std::min(block.size(), kItems * kItemSize - written), f);
-    if (f) std::fclose(f);
-    return p;
-  }();
-  return path;
-}
+// The file the read benchmarks read, written once and removed at the end
+// (the path is declared before its remover, so it outlives it).
+std::string inputPath;
+struct RemoveInput {
+  ~RemoveInput() {
+    if (!inputPath.empty()) std::remove(inputPath.c_str());
+  }
+} removeInput;
 
-struct Cleanup {
-  ~Cleanup() { std::remove(InputFile().c_str()); }
-} cleanup;
+const std::string& InputFile() {
+  if (inputPath.empty())
+    inputPath = [] {
+      std::string p = ScratchFile("input");
+      std::FILE* f = std::fopen(p.c_str(), "wb");
+      std::vector<char> block(1 << 20);
+      for (std::size_t i = 0; i < block.size(); ++i) block[i] = char(i * 7 + 3);
+      for (std::size_t written = 0; f && written < kItems * kItemSize; written += block.size())
+        std::fwrite(block.data(), 1, std::min(block.size(), kItems * kItemSize - written), f);
+      if (f) std::fclose(f);
+      return p;
+    }();
+  return inputPath;
+}
 
 void WritePlain(benchmark::State& state) {
   std::string path = ScratchFile("out");
