@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string path = std::string(GFXPICK_RECORD_DRIVER_DIR) + "/nvapi.dll";
   platform::LibraryHandle library = platform::LoadLibraryA(path.c_str());
   if (library)
-    setInput = reinterpret_cast<SetInputFn>(
-        platform::GetProcAddress(library, "record_driver_SetInput"));
+    setInput =
+        reinterpret_cast<SetInputFn>(platform::GetProcAddress(library, "record_driver_SetInput"));
   if (!setInput) std::abort();
   return 0;
 }

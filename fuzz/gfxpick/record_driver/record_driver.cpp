@@ -130,20 +130,33 @@ RECORD_DRIVER_EXPORT void record_driver_SetInput(const std::uint8_t* data, std::
 
 RECORD_DRIVER_EXPORT void* nvapi_QueryInterface(NvU32 id) {
   switch (Op(id)) {
-    case Op::Initialize: return reinterpret_cast<void*>(&Initialize);
-    case Op::GetErrorMessage: return reinterpret_cast<void*>(&GetErrorMessage);
-    case Op::DRS_CreateSession: return reinterpret_cast<void*>(&CreateSession);
+    case Op::Initialize:
+      return reinterpret_cast<void*>(&Initialize);
+    case Op::GetErrorMessage:
+      return reinterpret_cast<void*>(&GetErrorMessage);
+    case Op::DRS_CreateSession:
+      return reinterpret_cast<void*>(&CreateSession);
     case Op::DRS_LoadSettings:
     case Op::DRS_SaveSettings:
-    case Op::DRS_DestroySession: return reinterpret_cast<void*>(&SessionOnly);
-    case Op::DRS_EnumProfiles: return reinterpret_cast<void*>(&EnumProfiles);
-    case Op::DRS_GetProfileInfo: return reinterpret_cast<void*>(&GetProfileInfo);
-    case Op::DRS_CreateProfile: return reinterpret_cast<void*>(&CreateProfile);
-    case Op::DRS_CreateApplication: return reinterpret_cast<void*>(&CreateApplication);
-    case Op::DRS_DeleteProfile: return reinterpret_cast<void*>(&ProfileOnly);
-    case Op::DRS_EnumSettings: return reinterpret_cast<void*>(&EnumSettings);
-    case Op::DRS_SetSetting: return reinterpret_cast<void*>(&SetSetting);
-    case Op::DRS_DeleteProfileSetting: return reinterpret_cast<void*>(&DeleteProfileSetting);
-    default: return nullptr;
+    case Op::DRS_DestroySession:
+      return reinterpret_cast<void*>(&SessionOnly);
+    case Op::DRS_EnumProfiles:
+      return reinterpret_cast<void*>(&EnumProfiles);
+    case Op::DRS_GetProfileInfo:
+      return reinterpret_cast<void*>(&GetProfileInfo);
+    case Op::DRS_CreateProfile:
+      return reinterpret_cast<void*>(&CreateProfile);
+    case Op::DRS_CreateApplication:
+      return reinterpret_cast<void*>(&CreateApplication);
+    case Op::DRS_DeleteProfile:
+      return reinterpret_cast<void*>(&ProfileOnly);
+    case Op::DRS_EnumSettings:
+      return reinterpret_cast<void*>(&EnumSettings);
+    case Op::DRS_SetSetting:
+      return reinterpret_cast<void*>(&SetSetting);
+    case Op::DRS_DeleteProfileSetting:
+      return reinterpret_cast<void*>(&DeleteProfileSetting);
+    default:
+      return nullptr;
   }
 }
