@@ -292,6 +292,7 @@ TEST_F(GfxpickDriverTest, DriverFailuresAreTracedAndHandled) {
        false},
   };
   for (const Case& c : cases) {
+    TearDown();  // a fresh database for every case
     SetUp();
     ASSERT_EQ(Gfxpick({"executable=" + existing, "power", "optimize"}), 0);
     TakeTrace();
@@ -302,7 +303,6 @@ TEST_F(GfxpickDriverTest, DriverFailuresAreTracedAndHandled) {
     std::string trace = TakeTrace();
     if (!c.trace.empty()) EXPECT_EQ(trace, c.trace) << c.name;
     EXPECT_EQ(HasProfile(c.target), c.profileAfterwards) << c.name;
-    TearDown();
   }
 }
 
