@@ -3,6 +3,7 @@
 // file; the database is then read back with drs-inspect and sqlite3.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -366,6 +367,9 @@ TEST_F(GfxpickDriverTest, KilledWhileSavingLeavesTheDatabaseIntact) {
     std::string seen;
     char buffer[4096];
     while (seen.find("Storing profile updates\n") == std::string::npos) {
+      // A run that dies early never writes the line: give up rather than hang.
+      pollfd ready{reader, POLLIN, 0};
+      ASSERT_EQ(::poll(&ready, 1, 60000), 1) << "no save seen; trace so far: " << seen;
       ssize_t n = ::read(reader, buffer, sizeof buffer);
       ASSERT_GT(n, 0);
       seen.append(buffer, std::size_t(n));
