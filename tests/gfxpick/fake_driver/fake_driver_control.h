@@ -34,8 +34,6 @@ enum FakeMalformed : unsigned {
   X(int, fake_ProfileCount, ())                                                          \
   X(int, fake_ApplicationCount, (int profile))                                           \
   X(const char16_t*, fake_ApplicationName, (int profile, int index))                     \
-  X(int, fake_GetSetting, (int profile, std::uint32_t id, std::uint32_t* value))         \
-  X(int, fake_SettingCount, (int profile))                                               \
   X(int, fake_SaveCount, ())                                                             \
   X(int, fake_OpenSessions, ())                                                          \
   X(int, fake_QueryCount, (std::uint32_t id))

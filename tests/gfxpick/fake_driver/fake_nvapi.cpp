@@ -477,17 +477,6 @@ FAKE_EXPORT const char16_t* fake_ApplicationName(int profile, int index) {
   return TheStore().profiles.at(std::size_t(profile))->applications.at(std::size_t(index)).c_str();
 }
 
-FAKE_EXPORT int fake_GetSetting(int profile, std::uint32_t id, std::uint32_t* value) {
-  Setting* setting = FindSetting(*TheStore().profiles.at(std::size_t(profile)), id);
-  if (!setting) return 0;
-  if (value) *value = setting->value;
-  return 1;
-}
-
-FAKE_EXPORT int fake_SettingCount(int profile) {
-  return int(TheStore().profiles.at(std::size_t(profile))->settings.size());
-}
-
 FAKE_EXPORT int fake_SaveCount() { return TheStore().saves; }
 FAKE_EXPORT int fake_OpenSessions() { return TheStore().openSessions; }
 FAKE_EXPORT int fake_QueryCount(std::uint32_t id) { return TheStore().queries[id]; }
