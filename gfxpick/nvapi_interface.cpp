@@ -195,8 +195,8 @@ NvAPI_Status NvAPI_DRS_EnumProfiles(NvDRSSessionHandle session, NvU32 index,
 
 NvAPI_Status NvAPI_DRS_GetProfileInfo(NvDRSSessionHandle session, NvDRSProfileHandle profile,
                                       NVDRS_PROFILE_V1* info) {
-  return Call<NvAPI_DRS_GetProfileInfo_t>(kGetProfileInfo, Op::DRS_GetProfileInfo, session,
-                                          profile, info);
+  return Call<NvAPI_DRS_GetProfileInfo_t>(kGetProfileInfo, Op::DRS_GetProfileInfo, session, profile,
+                                          info);
 }
 
 NvAPI_Status NvAPI_DRS_CreateProfile(NvDRSSessionHandle session, NVDRS_PROFILE_V1* info,
@@ -207,8 +207,8 @@ NvAPI_Status NvAPI_DRS_CreateProfile(NvDRSSessionHandle session, NVDRS_PROFILE_V
 
 NvAPI_Status NvAPI_DRS_CreateApplication(NvDRSSessionHandle session, NvDRSProfileHandle profile,
                                          NVDRS_APPLICATION_V1* application) {
-  return Call<NvAPI_DRS_CreateApplication_t>(kCreateApplication, Op::DRS_CreateApplication,
-                                             session, profile, application);
+  return Call<NvAPI_DRS_CreateApplication_t>(kCreateApplication, Op::DRS_CreateApplication, session,
+                                             profile, application);
 }
 
 NvAPI_Status NvAPI_DRS_DeleteProfile(NvDRSSessionHandle session, NvDRSProfileHandle profile) {
@@ -227,11 +227,10 @@ NvAPI_Status NvAPI_DRS_SetSetting(NvDRSSessionHandle session, NvDRSProfileHandle
   return Call<NvAPI_DRS_SetSetting_t>(kSetSetting, Op::DRS_SetSetting, session, profile, setting);
 }
 
-NvAPI_Status NvAPI_DRS_DeleteProfileSetting(NvDRSSessionHandle session,
-                                            NvDRSProfileHandle profile, NvU32 settingId) {
-  return Call<NvAPI_DRS_DeleteProfileSetting_t>(kDeleteProfileSetting,
-                                                Op::DRS_DeleteProfileSetting, session, profile,
-                                                settingId);
+NvAPI_Status NvAPI_DRS_DeleteProfileSetting(NvDRSSessionHandle session, NvDRSProfileHandle profile,
+                                            NvU32 settingId) {
+  return Call<NvAPI_DRS_DeleteProfileSetting_t>(kDeleteProfileSetting, Op::DRS_DeleteProfileSetting,
+                                                session, profile, settingId);
 }
 
 NvAPI_Status NvAPI_DRS_SaveSettings(NvDRSSessionHandle session) {

@@ -13,11 +13,11 @@
 #include "drivers/nvapi/nvapi_abi.h"
 
 using nvapi::NvAPI_Status;
-using nvapi::NvDRSProfileHandle;
-using nvapi::NvDRSSessionHandle;
 using nvapi::NVDRS_APPLICATION_V1;
 using nvapi::NVDRS_PROFILE_V1;
 using nvapi::NVDRS_SETTING_V1;
+using nvapi::NvDRSProfileHandle;
+using nvapi::NvDRSSessionHandle;
 using nvapi::NvU32;
 
 NvAPI_Status NvAPI_Initialize();
@@ -38,7 +38,7 @@ NvAPI_Status NvAPI_DRS_EnumSettings(NvDRSSessionHandle session, NvDRSProfileHand
                                     NVDRS_SETTING_V1* settings);
 NvAPI_Status NvAPI_DRS_SetSetting(NvDRSSessionHandle session, NvDRSProfileHandle profile,
                                   NVDRS_SETTING_V1* setting);
-NvAPI_Status NvAPI_DRS_DeleteProfileSetting(NvDRSSessionHandle session,
-                                            NvDRSProfileHandle profile, NvU32 settingId);
+NvAPI_Status NvAPI_DRS_DeleteProfileSetting(NvDRSSessionHandle session, NvDRSProfileHandle profile,
+                                            NvU32 settingId);
 NvAPI_Status NvAPI_DRS_SaveSettings(NvDRSSessionHandle session);
 NvAPI_Status NvAPI_DRS_DestroySession(NvDRSSessionHandle session);

@@ -105,9 +105,10 @@ bool DriverNameFromPath(const qsString& path, std::u16string& name) {
     return false;
   }
   if (name.size() >= std::size_t(kUnicodeStringMax)) {
-    Trace("Executable path is too long for a driver profile (%d UTF-16 units, at most %d); "
-          "nothing changed\n",
-          int(name.size()), kUnicodeStringMax - 1);
+    Trace(
+        "Executable path is too long for a driver profile (%d UTF-16 units, at most %d); "
+        "nothing changed\n",
+        int(name.size()), kUnicodeStringMax - 1);
     return false;
   }
   return true;
@@ -149,8 +150,8 @@ bool ApplyProfileSettings(CommandLineInfo& info, NvDRSSessionHandle session,
   bool selectsNvidia = false;
   if (profileInfo.numOfSettings != 0) {
     if (profileInfo.numOfSettings > kMaxSettingsRead) {
-      Trace("Profile reports %u settings, more than %u can be read\n",
-            profileInfo.numOfSettings, kMaxSettingsRead);
+      Trace("Profile reports %u settings, more than %u can be read\n", profileInfo.numOfSettings,
+            kMaxSettingsRead);
       return false;
     }
     std::vector<NVDRS_SETTING_V1> settings(profileInfo.numOfSettings);

@@ -29,9 +29,9 @@ bool CopyDriverString(nvapi::NvUnicodeChar* field, const char16_t* text);
 // The settings the configurator writes, in row order.
 struct ProfileSettingRow {
   NvU32 id;
-  NvU32 integratedValue;  // processor rows only
-  NvU32 nvidiaValue;      // processor rows only
-  NvU32 recommendedValue; // 3D rows only
+  NvU32 integratedValue;   // processor rows only
+  NvU32 nvidiaValue;       // processor rows only
+  NvU32 recommendedValue;  // 3D rows only
 };
 constexpr int kProcessorRowCount = 3;
 constexpr int kRecommendedRowCount = 6;

@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::InitProcess(int(argv.size()), argv.data());
   CommandLineInfo info;
   ParseWideCommandLine(info);
-  // A path comes only from an executable= word; a byte that is not UTF-8
-  // becomes U+FFFD, three bytes, so the path is at most three times the input.
+  // A path comes only from an executable= word and never holds a NUL byte;
+  // each byte that is not UTF-8 arrives as U+FFFD, three bytes in UTF-8.
   if (info.executablePath.GetLength() > 3 * size) std::abort();
   return 0;
 }

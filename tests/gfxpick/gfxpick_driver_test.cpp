@@ -3,6 +3,7 @@
 // file; the database is then read back with drs-inspect and sqlite3.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -224,17 +225,29 @@ TEST_F(GfxpickDriverTest, DriverFailuresAreTracedAndHandled) {
     bool profileAfterwards;
   } cases[] = {
       {"session cannot be created", exe, {"power"}, "NvAPI_DRS_CreateSession=-1", kError, false},
-      {"settings cannot be loaded: the run continues", exe, {"power", "optimize"},
+      {"settings cannot be loaded: the run continues",
+       exe,
+       {"power", "optimize"},
        "NvAPI_DRS_LoadSettings=-1",
        kError + "Nvidia profile is missing\nNvidia profile is created\n" + exe +
            "\nForcing Nvidia card\nChanging acceleration setting\nSetting recommended values\n"
            "Done updating profile\nStoring profile updates\nSession Closed\n",
        true},
-      {"one profile unreadable during the search: skipped", existing, {"power", "optimize"},
-       "NvAPI_DRS_GetProfileInfo=-1@1", "", true},
-      {"profile cannot be created", exe, {"power"}, "NvAPI_DRS_CreateProfile=-1",
-       "Nvidia profile is missing\n" + kError + "Session Closed\n", false},
-      {"application entry cannot be created", exe, {"power", "optimize"},
+      {"one profile unreadable during the search: skipped",
+       existing,
+       {"power", "optimize"},
+       "NvAPI_DRS_GetProfileInfo=-1@1",
+       "",
+       true},
+      {"profile cannot be created",
+       exe,
+       {"power"},
+       "NvAPI_DRS_CreateProfile=-1",
+       "Nvidia profile is missing\n" + kError + "Session Closed\n",
+       false},
+      {"application entry cannot be created",
+       exe,
+       {"power", "optimize"},
        "NvAPI_DRS_CreateApplication=-1",
        "Nvidia profile is missing\n" + exe +
            "\nForcing Nvidia card\nChanging acceleration setting\nSetting recommended values\n"
@@ -242,19 +255,37 @@ TEST_F(GfxpickDriverTest, DriverFailuresAreTracedAndHandled) {
            kError + "Storing profile updates\nSession Closed\n",
        true},
       {"default without a profile", exe, {"power", "default"}, "", "Session Closed\n", false},
-      {"deletion fails", existing, {"power", "default"}, "NvAPI_DRS_DeleteProfile=-1",
-       "Profile Deleted\n" + kError + kError + "Storing profile updates\nSession Closed\n", true},
-      {"profile unreadable when applying", existing, {"power"}, "NvAPI_DRS_GetProfileInfo=-1@6",
-       "", true},
-      {"settings cannot be enumerated", existing, {"power"}, "NvAPI_DRS_EnumSettings=-1",
-       existing + "\n" + kError + "Session Closed\n", true},
-      {"one setting write fails", exe, {"power", "optimize"}, "NvAPI_DRS_SetSetting=-1@2",
+      {"deletion fails",
+       existing,
+       {"power", "default"},
+       "NvAPI_DRS_DeleteProfile=-1",
+       "Profile Deleted\n" + kError + kError + "Storing profile updates\nSession Closed\n",
+       true},
+      {"profile unreadable when applying",
+       existing,
+       {"power"},
+       "NvAPI_DRS_GetProfileInfo=-1@6",
+       "",
+       true},
+      {"settings cannot be enumerated",
+       existing,
+       {"power"},
+       "NvAPI_DRS_EnumSettings=-1",
+       existing + "\n" + kError + "Session Closed\n",
+       true},
+      {"one setting write fails",
+       exe,
+       {"power", "optimize"},
+       "NvAPI_DRS_SetSetting=-1@2",
        "Nvidia profile is missing\nNvidia profile is created\n" + exe +
            "\nForcing Nvidia card\nChanging acceleration setting\n" + kError +
            "Setting recommended values\nDone updating profile\nStoring profile updates\n"
            "Session Closed\n",
        true},
-      {"saving fails", exe, {"power", "optimize"}, "NvAPI_DRS_SaveSettings=-1",
+      {"saving fails",
+       exe,
+       {"power", "optimize"},
+       "NvAPI_DRS_SaveSettings=-1",
        "Nvidia profile is missing\nNvidia profile is created\n" + exe +
            "\nForcing Nvidia card\nChanging acceleration setting\nSetting recommended values\n"
            "Done updating profile\nStoring profile updates\n" +
@@ -262,6 +293,7 @@ TEST_F(GfxpickDriverTest, DriverFailuresAreTracedAndHandled) {
        false},
   };
   for (const Case& c : cases) {
+    TearDown();  // a fresh database for every case
     SetUp();
     ASSERT_EQ(Gfxpick({"executable=" + existing, "power", "optimize"}), 0);
     TakeTrace();
@@ -272,7 +304,6 @@ TEST_F(GfxpickDriverTest, DriverFailuresAreTracedAndHandled) {
     std::string trace = TakeTrace();
     if (!c.trace.empty()) EXPECT_EQ(trace, c.trace) << c.name;
     EXPECT_EQ(HasProfile(c.target), c.profileAfterwards) << c.name;
-    TearDown();
   }
 }
 
@@ -336,6 +367,9 @@ TEST_F(GfxpickDriverTest, KilledWhileSavingLeavesTheDatabaseIntact) {
     std::string seen;
     char buffer[4096];
     while (seen.find("Storing profile updates\n") == std::string::npos) {
+      // A run that dies early never writes the line: give up rather than hang.
+      pollfd ready{reader, POLLIN, 0};
+      ASSERT_EQ(::poll(&ready, 1, 60000), 1) << "no save seen; trace so far: " << seen;
       ssize_t n = ::read(reader, buffer, sizeof buffer);
       ASSERT_GT(n, 0);
       seen.append(buffer, std::size_t(n));

@@ -65,8 +65,8 @@ TEST(NvapiInterface, LibraryWithoutTheExportGivesError) {
   std::string out = InChild([] {
     ::setenv("ZN_SYSTEM_DIR", GFXPICK_NO_EXPORT_DIR, 1);
     NvDRSSessionHandle session = nullptr;
-    return Statuses({{"Initialize", NvAPI_Initialize()},
-                     {"CreateSession", NvAPI_DRS_CreateSession(&session)}});
+    return Statuses(
+        {{"Initialize", NvAPI_Initialize()}, {"CreateSession", NvAPI_DRS_CreateSession(&session)}});
   });
   EXPECT_EQ(out, "Initialize=-1 CreateSession=-1 ");
 }
@@ -109,8 +109,9 @@ TEST(NvapiInterface, StatusesPassUnchangedAndAnUnresolvedIdGivesNoImplementation
     return result + "queries of SaveSettings: " +
            std::to_string(fake.fake_QueryCount(std::uint32_t(Op::DRS_SaveSettings)));
   });
-  EXPECT_EQ(out, "CreateSession=0 LoadSettings=-8 SaveSettings=-3 SaveSettings=-3 "
-                 "queries of SaveSettings: 1");
+  EXPECT_EQ(out,
+            "CreateSession=0 LoadSettings=-8 SaveSettings=-3 SaveSettings=-3 "
+            "queries of SaveSettings: 1");
 }
 
 TEST(NvapiInterface, DiagnosticEntriesAreCalledAroundEachOperationOnlyAsAPair) {

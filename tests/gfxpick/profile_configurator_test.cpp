@@ -119,7 +119,9 @@ class ConfiguratorTest : public ::testing::Test {
   static inline FakeDriver fake_;
 };
 
-std::string Error(int status) { return " NVAPI error: fake status " + std::to_string(status) + "\n"; }
+std::string Error(int status) {
+  return " NVAPI error: fake status " + std::to_string(status) + "\n";
+}
 
 TEST_F(ConfiguratorTest, PowerOnNewExecutableTracesEveryStepInOrder) {
   fake_.fake_AddProfile(u"Base Profile");
@@ -153,21 +155,32 @@ TEST_F(ConfiguratorTest, ModesWriteProcessorRowsOnlyWhenTheSelectionChanges) {
   } cases[] = {
       {"power, no processor setting", {.power = true}, kNone, kWriteNvidia + DeleteRecommended()},
       {"power, already NVIDIA", {.power = true}, kOwnOn, DeleteRecommended()},
-      {"power+optimize, already NVIDIA", {.power = true, .optimize = true}, kOwnOn,
+      {"power+optimize, already NVIDIA",
+       {.power = true, .optimize = true},
+       kOwnOn,
        WriteRecommended()},
-      {"power, NVIDIA only inherited", {.power = true}, kInheritedOn,
+      {"power, NVIDIA only inherited",
+       {.power = true},
+       kInheritedOn,
        kWriteNvidia + DeleteRecommended()},
-      {"power, integrated selected", {.power = true}, kOwnOff,
-       kWriteNvidia + DeleteRecommended()},
-      {"integrated, NVIDIA selected", {.integrated = true}, kOwnOn,
+      {"power, integrated selected", {.power = true}, kOwnOff, kWriteNvidia + DeleteRecommended()},
+      {"integrated, NVIDIA selected",
+       {.integrated = true},
+       kOwnOn,
        kWriteIntegrated + DeleteRecommended()},
-      {"integrated+optimize, NVIDIA selected", {.integrated = true, .optimize = true}, kOwnOn,
+      {"integrated+optimize, NVIDIA selected",
+       {.integrated = true, .optimize = true},
+       kOwnOn,
        kWriteIntegrated + WriteRecommended()},
       {"integrated, row 2 off", {.integrated = true}, kOwnOff, DeleteRecommended()},
       {"integrated, no processor setting", {.integrated = true}, kNone, DeleteRecommended()},
-      {"integrated, NVIDIA only inherited", {.integrated = true}, kInheritedOn,
+      {"integrated, NVIDIA only inherited",
+       {.integrated = true},
+       kInheritedOn,
        DeleteRecommended()},
-      {"power and integrated: power wins", {.power = true, .integrated = true}, kOwnOff,
+      {"power and integrated: power wins",
+       {.power = true, .integrated = true},
+       kOwnOff,
        kWriteNvidia + DeleteRecommended()},
       {"neither flag: NVIDIA", {}, kNone, kWriteNvidia + DeleteRecommended()},
   };
@@ -242,49 +255,126 @@ TEST_F(ConfiguratorTest, DriverFailuresAreReportedAndHandledAsDocumented) {
     bool saveAttempted;
     std::string trace;
   } cases[] = {
-      {"session cannot be created", Op::DRS_CreateSession, -1, 0, true,
-       {.power = true, .interactive = true}, false, false, Error(-1)},
-      {"settings cannot be loaded", Op::DRS_LoadSettings, -1, 0, true,
-       {.power = true, .optimize = true}, true, true,
+      {"session cannot be created",
+       Op::DRS_CreateSession,
+       -1,
+       0,
+       true,
+       {.power = true, .interactive = true},
+       false,
+       false,
+       Error(-1)},
+      {"settings cannot be loaded",
+       Op::DRS_LoadSettings,
+       -1,
+       0,
+       true,
+       {.power = true, .optimize = true},
+       true,
+       true,
        Error(-1) + std::string(kPath) +
            "\nForcing Nvidia card\nChanging acceleration setting\nSetting recommended values\n"
            "Done updating profile\nStoring profile updates\nSession Closed\n"},
-      {"profile information unreadable during the search: skipped", Op::DRS_GetProfileInfo, -1, 1,
-       true, {.power = true, .optimize = true}, true, true,
+      {"profile information unreadable during the search: skipped",
+       Op::DRS_GetProfileInfo,
+       -1,
+       1,
+       true,
+       {.power = true, .optimize = true},
+       true,
+       true,
        "Nvidia profile is missing\nNvidia profile is created\n" + std::string(kPath) +
            "\nForcing Nvidia card\nChanging acceleration setting\nSetting recommended values\n"
            "Done updating profile\nStoring profile updates\nSession Closed\n"},
-      {"profile cannot be created", Op::DRS_CreateProfile, -1, 0, false, {.power = true}, false,
-       false, "Nvidia profile is missing\n" + Error(-1) + "Session Closed\n"},
-      {"application entry cannot be created", Op::DRS_CreateApplication, -1, 0, false,
-       {.power = true, .optimize = true}, true, true,
+      {"profile cannot be created",
+       Op::DRS_CreateProfile,
+       -1,
+       0,
+       false,
+       {.power = true},
+       false,
+       false,
+       "Nvidia profile is missing\n" + Error(-1) + "Session Closed\n"},
+      {"application entry cannot be created",
+       Op::DRS_CreateApplication,
+       -1,
+       0,
+       false,
+       {.power = true, .optimize = true},
+       true,
+       true,
        "Nvidia profile is missing\n" + std::string(kPath) +
            "\nForcing Nvidia card\nChanging acceleration setting\nSetting recommended values\n"
            "Done updating profile\n" +
            Error(-1) + "Storing profile updates\nSession Closed\n"},
-      {"deletion fails", Op::DRS_DeleteProfile, -1, 0, true, {.removeProfile = true}, true, true,
+      {"deletion fails",
+       Op::DRS_DeleteProfile,
+       -1,
+       0,
+       true,
+       {.removeProfile = true},
+       true,
+       true,
        "Profile Deleted\n" + Error(-1) + Error(-1) + "Storing profile updates\nSession Closed\n"},
-      {"existing profile unreadable when applying", Op::DRS_GetProfileInfo, -1, 2, true,
-       {.power = true}, false, false, Error(-1) + "Session Closed\n"},
-      {"new profile unreadable when applying: still saved", Op::DRS_GetProfileInfo, -1, 1, false,
-       {.power = true}, true, true,
+      {"existing profile unreadable when applying",
+       Op::DRS_GetProfileInfo,
+       -1,
+       2,
+       true,
+       {.power = true},
+       false,
+       false,
+       Error(-1) + "Session Closed\n"},
+      {"new profile unreadable when applying: still saved",
+       Op::DRS_GetProfileInfo,
+       -1,
+       1,
+       false,
+       {.power = true},
+       true,
+       true,
        "Nvidia profile is missing\nNvidia profile is created\n" + Error(-1) +
            "Storing profile updates\nSession Closed\n"},
-      {"settings cannot be enumerated", Op::DRS_EnumSettings, -1, 0, true, {.power = true}, false,
-       false, std::string(kPath) + "\n" + Error(-1) + "Session Closed\n"},
-      {"one setting write fails: the next row is tried", Op::DRS_SetSetting, -1, 2, true,
-       {.power = true, .optimize = true}, true, true,
+      {"settings cannot be enumerated",
+       Op::DRS_EnumSettings,
+       -1,
+       0,
+       true,
+       {.power = true},
+       false,
+       false,
+       std::string(kPath) + "\n" + Error(-1) + "Session Closed\n"},
+      {"one setting write fails: the next row is tried",
+       Op::DRS_SetSetting,
+       -1,
+       2,
+       true,
+       {.power = true, .optimize = true},
+       true,
+       true,
        std::string(kPath) + "\nForcing Nvidia card\nChanging acceleration setting\n" + Error(-1) +
            "Setting recommended values\nDone updating profile\nStoring profile updates\n"
            "Session Closed\n"},
-      {"saving fails", Op::DRS_SaveSettings, -1, 0, true, {.power = true, .optimize = true}, true,
+      {"saving fails",
+       Op::DRS_SaveSettings,
+       -1,
+       0,
+       true,
+       {.power = true, .optimize = true},
+       true,
        true,
        std::string(kPath) +
            "\nForcing Nvidia card\nChanging acceleration setting\nSetting recommended values\n"
            "Done updating profile\nStoring profile updates\n" +
            Error(-1) + "Session Closed\n"},
-      {"enumeration fails with another error: a profile is created", Op::DRS_EnumProfiles, -5, 0,
-       true, {.power = true, .optimize = true}, true, true,
+      {"enumeration fails with another error: a profile is created",
+       Op::DRS_EnumProfiles,
+       -5,
+       0,
+       true,
+       {.power = true, .optimize = true},
+       true,
+       true,
        "Nvidia profile is missing\nNvidia profile is created\n" + std::string(kPath) +
            "\nForcing Nvidia card\nChanging acceleration setting\nSetting recommended values\n"
            "Done updating profile\nStoring profile updates\nSession Closed\n"},
@@ -406,8 +496,8 @@ TEST_F(ConfiguratorTest, OpenQuestionsEndTheRunLikeACancelWithoutDriverCalls) {
 TEST_F(ConfiguratorTest, ResultReportTexts) {
   ReportResult(true);
   ReportResult(false);
-  EXPECT_EQ(shownMessages,
-            (std::vector<std::string>{"Settings applied successfully", "Failed to apply settings"}));
+  EXPECT_EQ(shownMessages, (std::vector<std::string>{"Settings applied successfully",
+                                                     "Failed to apply settings"}));
 }
 
 TEST(ChooserResult, AddsTheChosenModeToTheCommandLineFlags) {

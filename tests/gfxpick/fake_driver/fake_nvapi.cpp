@@ -68,21 +68,36 @@ NvDRSSessionHandle TheSession() { return reinterpret_cast<NvDRSSessionHandle>(&s
 
 const char* OpName(NvU32 id) {
   switch (Op(id)) {
-    case Op::Initialize: return "Initialize";
-    case Op::GetErrorMessage: return "GetErrorMessage";
-    case Op::DRS_CreateSession: return "CreateSession";
-    case Op::DRS_LoadSettings: return "LoadSettings";
-    case Op::DRS_EnumProfiles: return "EnumProfiles";
-    case Op::DRS_GetProfileInfo: return "GetProfileInfo";
-    case Op::DRS_CreateProfile: return "CreateProfile";
-    case Op::DRS_CreateApplication: return "CreateApplication";
-    case Op::DRS_DeleteProfile: return "DeleteProfile";
-    case Op::DRS_EnumSettings: return "EnumSettings";
-    case Op::DRS_SetSetting: return "SetSetting";
-    case Op::DRS_DeleteProfileSetting: return "DeleteProfileSetting";
-    case Op::DRS_SaveSettings: return "SaveSettings";
-    case Op::DRS_DestroySession: return "DestroySession";
-    default: return "?";
+    case Op::Initialize:
+      return "Initialize";
+    case Op::GetErrorMessage:
+      return "GetErrorMessage";
+    case Op::DRS_CreateSession:
+      return "CreateSession";
+    case Op::DRS_LoadSettings:
+      return "LoadSettings";
+    case Op::DRS_EnumProfiles:
+      return "EnumProfiles";
+    case Op::DRS_GetProfileInfo:
+      return "GetProfileInfo";
+    case Op::DRS_CreateProfile:
+      return "CreateProfile";
+    case Op::DRS_CreateApplication:
+      return "CreateApplication";
+    case Op::DRS_DeleteProfile:
+      return "DeleteProfile";
+    case Op::DRS_EnumSettings:
+      return "EnumSettings";
+    case Op::DRS_SetSetting:
+      return "SetSetting";
+    case Op::DRS_DeleteProfileSetting:
+      return "DeleteProfileSetting";
+    case Op::DRS_SaveSettings:
+      return "SaveSettings";
+    case Op::DRS_DestroySession:
+      return "DestroySession";
+    default:
+      return "?";
   }
 }
 
@@ -279,8 +294,9 @@ NvAPI_Status SetSetting(NvDRSSessionHandle session, NvDRSProfileHandle handle,
                         NVDRS_SETTING_V1* record) {
   NvAPI_Status status = NVAPI_OK;
   char detail[32] = "";
-  if (record) std::snprintf(detail, sizeof detail, " %08X=%X", record->settingId,
-                            record->currentValue.u32Value);
+  if (record)
+    std::snprintf(detail, sizeof detail, " %08X=%X", record->settingId,
+                  record->currentValue.u32Value);
   if (Faulted(Op::DRS_SetSetting, status, detail)) return status;
   Profile* profile = FromHandle(handle);
   if (session != TheSession() || !profile || !record) return NVAPI_INVALID_ARGUMENT;
@@ -297,8 +313,7 @@ NvAPI_Status SetSetting(NvDRSSessionHandle session, NvDRSProfileHandle handle,
   return NVAPI_OK;
 }
 
-NvAPI_Status DeleteProfileSetting(NvDRSSessionHandle session, NvDRSProfileHandle handle,
-                                  NvU32 id) {
+NvAPI_Status DeleteProfileSetting(NvDRSSessionHandle session, NvDRSProfileHandle handle, NvU32 id) {
   NvAPI_Status status = NVAPI_OK;
   char detail[16];
   std::snprintf(detail, sizeof detail, " %08X", id);
@@ -330,7 +345,9 @@ NvAPI_Status DestroySession(NvDRSSessionHandle session) {
   return NVAPI_OK;
 }
 
-void DiagnoseBefore(NvU32 id) { TheStore().diagnosticLog += std::string("before ") + OpName(id) + "\n"; }
+void DiagnoseBefore(NvU32 id) {
+  TheStore().diagnosticLog += std::string("before ") + OpName(id) + "\n";
+}
 
 void DiagnoseAfter(NvU32 id, NvAPI_Status status) {
   TheStore().diagnosticLog +=
@@ -349,25 +366,40 @@ FAKE_EXPORT void* nvapi_QueryInterface(NvU32 id) {
   ++store.queries[id];
   if (store.hidden[id]) return nullptr;
   switch (Op(id)) {
-    case Op::Initialize: return reinterpret_cast<void*>(&Initialize);
-    case Op::GetErrorMessage: return reinterpret_cast<void*>(&GetErrorMessage);
-    case Op::DRS_CreateSession: return reinterpret_cast<void*>(&CreateSession);
-    case Op::DRS_LoadSettings: return reinterpret_cast<void*>(&LoadSettings);
-    case Op::DRS_EnumProfiles: return reinterpret_cast<void*>(&EnumProfiles);
-    case Op::DRS_GetProfileInfo: return reinterpret_cast<void*>(&GetProfileInfo);
-    case Op::DRS_CreateProfile: return reinterpret_cast<void*>(&CreateProfile);
-    case Op::DRS_CreateApplication: return reinterpret_cast<void*>(&CreateApplication);
-    case Op::DRS_DeleteProfile: return reinterpret_cast<void*>(&DeleteProfile);
-    case Op::DRS_EnumSettings: return reinterpret_cast<void*>(&EnumSettings);
-    case Op::DRS_SetSetting: return reinterpret_cast<void*>(&SetSetting);
-    case Op::DRS_DeleteProfileSetting: return reinterpret_cast<void*>(&DeleteProfileSetting);
-    case Op::DRS_SaveSettings: return reinterpret_cast<void*>(&SaveSettings);
-    case Op::DRS_DestroySession: return reinterpret_cast<void*>(&DestroySession);
+    case Op::Initialize:
+      return reinterpret_cast<void*>(&Initialize);
+    case Op::GetErrorMessage:
+      return reinterpret_cast<void*>(&GetErrorMessage);
+    case Op::DRS_CreateSession:
+      return reinterpret_cast<void*>(&CreateSession);
+    case Op::DRS_LoadSettings:
+      return reinterpret_cast<void*>(&LoadSettings);
+    case Op::DRS_EnumProfiles:
+      return reinterpret_cast<void*>(&EnumProfiles);
+    case Op::DRS_GetProfileInfo:
+      return reinterpret_cast<void*>(&GetProfileInfo);
+    case Op::DRS_CreateProfile:
+      return reinterpret_cast<void*>(&CreateProfile);
+    case Op::DRS_CreateApplication:
+      return reinterpret_cast<void*>(&CreateApplication);
+    case Op::DRS_DeleteProfile:
+      return reinterpret_cast<void*>(&DeleteProfile);
+    case Op::DRS_EnumSettings:
+      return reinterpret_cast<void*>(&EnumSettings);
+    case Op::DRS_SetSetting:
+      return reinterpret_cast<void*>(&SetSetting);
+    case Op::DRS_DeleteProfileSetting:
+      return reinterpret_cast<void*>(&DeleteProfileSetting);
+    case Op::DRS_SaveSettings:
+      return reinterpret_cast<void*>(&SaveSettings);
+    case Op::DRS_DestroySession:
+      return reinterpret_cast<void*>(&DestroySession);
     case Op::DiagnosticBefore:
       return store.diagnoseBefore ? reinterpret_cast<void*>(&DiagnoseBefore) : nullptr;
     case Op::DiagnosticAfter:
       return store.diagnoseAfter ? reinterpret_cast<void*>(&DiagnoseAfter) : nullptr;
-    default: return nullptr;
+    default:
+      return nullptr;
   }
 }
 
@@ -443,17 +475,6 @@ FAKE_EXPORT int fake_ApplicationCount(int profile) {
 
 FAKE_EXPORT const char16_t* fake_ApplicationName(int profile, int index) {
   return TheStore().profiles.at(std::size_t(profile))->applications.at(std::size_t(index)).c_str();
-}
-
-FAKE_EXPORT int fake_GetSetting(int profile, std::uint32_t id, std::uint32_t* value) {
-  Setting* setting = FindSetting(*TheStore().profiles.at(std::size_t(profile)), id);
-  if (!setting) return 0;
-  if (value) *value = setting->value;
-  return 1;
-}
-
-FAKE_EXPORT int fake_SettingCount(int profile) {
-  return int(TheStore().profiles.at(std::size_t(profile))->settings.size());
 }
 
 FAKE_EXPORT int fake_SaveCount() { return TheStore().saves; }
