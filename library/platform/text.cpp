@@ -99,8 +99,7 @@ int WideCharToMultiByte(CodePage, const char16_t* src, int srcLength, char* dst,
 int MultiByteToWideChar(CodePage, const char* src, int srcLength, char16_t* dst, int dstSize) {
   if (!src || dstSize < 0) return 0;
   auto s = reinterpret_cast<const unsigned char*>(src);
-  std::size_t len =
-      srcLength < 0 ? std::char_traits<char>::length(src) + 1 : std::size_t(srcLength);
+  std::size_t len = srcLength < 0 ? std::char_traits<char>::length(src) + 1 : std::size_t(srcLength);
   if (len == 0) return 0;
   std::size_t need = 0;
   for (std::size_t i = 0; i < len;) {
