@@ -1303,20 +1303,23 @@ bool TranslateMessage(const MSG* msg) {
 }
 
 LRESULT DispatchMessageA(const MSG* msg) {
-  if (!msg || !msg->hwnd) return 0;
-  Window* w = Find(msg->hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  if (!msg) return 0;
   if (msg->message == WM_TIMER && msg->lParam) {
     // Only a procedure that a live timer carries is ever called.
-    for (const Timer& t : w->thread->timers)
+    Window* w = msg->hwnd ? Find(msg->hwnd) : nullptr;
+    if (msg->hwnd && !w) return 0;
+    for (const Timer& t : CurrentThread().timers)
       if (t.window == w && t.id == msg->wParam &&
           reinterpret_cast<LPARAM>(t.procedure) == msg->lParam) {
         t.procedure(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
         return 0;
       }
+    return 0;
+  }
+  if (!msg->hwnd) return 0;
+  Window* w = Find(msg->hwnd);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
   LRESULT r = w->procedure(msg->hwnd, msg->message, msg->wParam, msg->lParam);
