@@ -79,6 +79,52 @@ TEST_F(Windows, ActivationFollowsShowingFocusAndHidingWithOwnerAndLastActivePopu
   EXPECT_EQ(GetLastActivePopup(owner), owner);
 }
 
+TEST_F(Windows, OwnerChainsRecordTheLastActivePopupAndParentsLeadUpThem) {
+  // The walk a message's owner choice makes: last active popup, then parents.
+  WindowHandle owner = TopWindow("owner", 0, 0, 400, 300);
+  ShowWindow(owner, SW_SHOW);
+  WindowHandle dialog = TopWindow("dialog", 0, 0, 200, 100, owner);
+  ShowWindow(dialog, SW_SHOW);
+  WindowHandle tip =
+      CreateWindowExA(0, LoggingClass(), "", WS_POPUP | WS_CAPTION, 0, 0, 20, 20, dialog, 0);
+  ShowWindow(tip, SW_SHOW);
+  EXPECT_EQ(GetLastActivePopup(owner), tip);  // recorded on the root of the owner chain
+  EXPECT_EQ(GetAncestor(tip, GA_ROOTOWNER), owner);
+  SetWindowPos(tip, nullptr, 0, 0, 0, 0,
+               SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
+  EXPECT_FALSE(IsWindowVisible(tip));
+  EXPECT_EQ(GetActiveWindow(), dialog);  // activation went to the popup's owner
+  EXPECT_EQ(GetLastActivePopup(owner), dialog);
+  EXPECT_EQ(GetParent(tip), dialog);
+  EXPECT_TRUE(IsWindowVisible(GetParent(tip)));
+  EXPECT_EQ(GetParent(dialog), owner);
+}
+
+TEST_F(Windows, AResizableFrameKeepsTheMinimumTrackingSizeItsWindowAsksFor) {
+  WNDCLASSA c;
+  c.lpszClassName = "ZnMinimum";
+  c.lpfnWndProc = [](WindowHandle w, unsigned m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == WM_GETMINMAXINFO) {
+      reinterpret_cast<MINMAXINFO*>(lp)->ptMinTrackSize = POINT{150, 120};
+      return 0;
+    }
+    return DefWindowProcA(w, m, wp, lp);
+  };
+  RegisterClassA(c);
+  WindowHandle w = CreateWindowExA(0, "ZnMinimum", "r", WS_POPUP | WS_CAPTION | WS_THICKFRAME, 0, 0,
+                                   300, 200, nullptr, 0);
+  MoveWindow(w, 0, 0, 50, 50, true);
+  RECT r;
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.right - r.left, 150);
+  EXPECT_EQ(r.bottom - r.top, 120);
+  // A fixed frame is sized as asked.
+  WindowHandle fixed = TopWindow("fixed", 0, 0, 300, 200);
+  MoveWindow(fixed, 0, 0, 50, 50, true);
+  GetWindowRect(fixed, &r);
+  EXPECT_EQ(r.right - r.left, 50);
+}
+
 TEST_F(Windows, DestroyingTheActivePopupActivatesItsOwner) {
   WindowHandle owner = TopWindow("owner", 0, 0, 400, 300);
   ShowWindow(owner, SW_SHOW);
