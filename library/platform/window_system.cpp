@@ -1269,7 +1269,7 @@ int GetMessageA(MSG* msg, WindowHandle window, unsigned filterMin, unsigned filt
   }
   for (;;) {
     if (FetchMessage(msg, window, filterMin, filterMax, true)) return msg->message != WM_QUIT;
-    Backend().WaitForInput(WaitKind::Messages, NextTimerDue(CurrentThread()));
+    Backend().WaitForInput(WaitKind::Messages, NextTimerDue(CurrentThread(), Find(window)));
   }
 }
 
@@ -1283,7 +1283,7 @@ bool PeekMessageA(MSG* msg, WindowHandle window, unsigned filterMin, unsigned fi
 bool WaitMessage() {
   MSG m;
   while (!FetchMessage(&m, nullptr, 0, 0, false))
-    Backend().WaitForInput(WaitKind::Messages, NextTimerDue(CurrentThread()));
+    Backend().WaitForInput(WaitKind::Messages, NextTimerDue(CurrentThread(), nullptr));
   return true;
 }
 

@@ -119,6 +119,24 @@ TEST_F(Driver, AScriptDrivesAThreeButtonDialogAndTheTranscriptShowsIt) {
                           }));
 }
 
+TEST_F(Driver, ARunLoopThatSleepsAndPeeksTakesTheScriptAtItsSleeps) {
+  UseScript("wait 30\nclick Gamma\n");
+  CWinThread thread;
+  DriverDialog dialog;
+  ASSERT_TRUE(dialog.Build());
+  std::uint64_t start = GetTickCount64();
+  std::uint64_t clickedAt = 0;
+  while (dialog.events.empty()) {
+    Sleep(10);
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) AfxPumpMessage();
+    if (!dialog.events.empty()) clickedAt = GetTickCount64() - start;
+  }
+  EXPECT_EQ(dialog.events, (std::vector<std::string>{"click Gamma"}));
+  // 30 ms of waiting, then the click arrives during the next 10 ms sleep.
+  EXPECT_EQ(clickedAt, 40u);
+}
+
 TEST_F(Driver, AUsedUpScriptEndsTheRunWithOneLineWhileADialogWaits) {
   CWinThread thread;
   DriverDialog dialog;
