@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/last_error.h"
+#include "platform/resources.h"
 #include "platform/window_internal.h"
 
 namespace platform {
@@ -220,12 +221,12 @@ bool IsKeyStroke(unsigned m) {
 
 // Turns a pointer message into its non-client form when the pointer is not
 // over the client area.
-void HitTestPointer(MSG* m) {
+LRESULT HitTestPointer(MSG* m) {
   Window* w = Find(m->hwnd);
-  if (!w) return;
+  if (!w) return HTNOWHERE;
   POINT screen = m->pt;
   LRESULT hit = SendMessageA(m->hwnd, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
-  if (hit == HTCLIENT || m->message == WM_MOUSEWHEEL) return;
+  if (hit == HTCLIENT || m->message == WM_MOUSEWHEEL) return hit;
   if (m->message == WM_MOUSEMOVE)
     m->message = WM_NCMOUSEMOVE;
   else if (m->message == WM_LBUTTONDOWN)
@@ -233,9 +234,10 @@ void HitTestPointer(MSG* m) {
   else if (m->message == WM_LBUTTONUP)
     m->message = WM_NCLBUTTONUP;
   else
-    return;
+    return hit;
   m->wParam = WPARAM(hit);
   m->lParam = MAKELPARAM(screen.x, screen.y);
+  return hit;
 }
 
 void ActivateOnClick(ThreadState& thread, const MSG& m) {
@@ -277,8 +279,11 @@ bool FetchMessage(MSG* out, WindowHandle filterHandle, unsigned lo, unsigned hi,
     if (!have) break;
     MSG m = found.msg;
     if (remove) {
-      if (found.pointerInput && !(thread.capture && thread.capture->handle == m.hwnd))
-        HitTestPointer(&m);
+      if (found.pointerInput && !(thread.capture && thread.capture->handle == m.hwnd)) {
+        LRESULT hit = HitTestPointer(&m);
+        SendMessageA(m.hwnd, WM_SETCURSOR, WPARAM(m.hwnd),
+                     MAKELPARAM(long(hit), long(found.msg.message)));
+      }
       if (IsKeyStroke(m.message) && m.wParam < 256)
         thread.keyState[m.wParam] =
             (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) ? 0x80 : 0;
@@ -1409,6 +1414,11 @@ LRESULT DefWindowProcA(WindowHandle handle, unsigned message, WPARAM wParam, LPA
       return 0;
     case WM_NCACTIVATE:
       return 1;
+    case WM_SETCURSOR:
+      // The parent decides first; otherwise the client area shows the arrow.
+      if (w->parent && SendMessageA(w->parent->handle, WM_SETCURSOR, wParam, lParam)) return 1;
+      if (LOWORD(WPARAM(lParam)) == unsigned(HTCLIENT)) SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+      return 0;
     case WM_MOUSEACTIVATE:
       return 1;
     case WM_SETFONT:

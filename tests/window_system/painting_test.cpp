@@ -6,6 +6,7 @@
 #include "headless_fixture.h"
 #include "platform/framework/cfont.h"
 #include "platform/framework/controls.h"
+#include "platform/resources.h"
 
 namespace window_system_test {
 namespace {
@@ -116,6 +117,36 @@ TEST_F(Painting, PaintingHappensOnceAndDrawnTextOfACaptionlessPopupIsATooltip) {
   TextOutA(dc, 3, 2, "Use defaults", 12);
   ReleaseDC(popup, dc);
   EXPECT_EQ(Transcript(), (std::vector<std::string>{"tooltip text=\"Use defaults\""}));
+}
+
+TEST_F(Painting, ThePointerAsksForItsCursorAndAParentMayChooseIt) {
+  static WindowHandle grip = nullptr;
+  WNDCLASSA c;
+  c.lpszClassName = "ZnGripOwner";
+  c.lpfnWndProc = [](WindowHandle w, unsigned m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == WM_SETCURSOR && reinterpret_cast<WindowHandle>(wp) == grip) {
+      SetCursor(LoadCursorA(nullptr, IDC_SIZENWSE));
+      return 1;
+    }
+    return DefWindowProcA(w, m, wp, lp);
+  };
+  RegisterClassA(c);
+  WindowHandle owner = CreateWindowExA(0, "ZnGripOwner", "d", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0,
+                                       0, 200, 150, nullptr, 0);
+  grip = CreateWindowExA(0, kScrollBarClass, "", WS_CHILD | WS_VISIBLE | SBS_SIZEGRIP, 150, 90, 11,
+                         11, owner, 9);
+  POINT onGrip{155, 95}, onBackground{20, 20};
+  ClientToScreen(owner, &onGrip);
+  ClientToScreen(owner, &onBackground);
+  InjectMouse(WM_MOUSEMOVE, onGrip);
+  Drain();
+  EXPECT_EQ(StandardCursorId(GetCursor()), IDC_SIZENWSE);
+  InjectMouse(WM_MOUSEMOVE, onBackground);
+  Drain();
+  EXPECT_EQ(StandardCursorId(GetCursor()), IDC_ARROW);
+  // No module carries icons on this platform.
+  EXPECT_EQ(LoadIconA(nullptr, 129), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
 }
 
 }  // namespace
