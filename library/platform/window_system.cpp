@@ -160,12 +160,18 @@ void ActivateWindow(ThreadState& thread, Window* w, int how) {
     if (w) BringToTop(w);
     return;
   }
-  if (Alive(old)) {
+  // Handlers may destroy either window; from here on both are found anew.
+  WindowHandle next = w ? w->handle : nullptr;
+  WindowHandle previous = Alive(old) ? old->handle : nullptr;
+  if (previous) {
     SendSimple(old, WM_NCACTIVATE, 0, 0);
-    SendSimple(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, (old->style & WS_MINIMIZE) ? 1 : 0),
-               LPARAM(w ? w->handle : nullptr));
-    KillFocusIfInside(thread, old);
+    if ((old = Find(previous)))
+      SendSimple(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, (old->style & WS_MINIMIZE) ? 1 : 0),
+                 LPARAM(next));
+    if ((old = Find(previous))) KillFocusIfInside(thread, old);
   }
+  w = next ? Find(next) : nullptr;
+  if (w && w->destroying) w = nullptr;
   thread.active = w;
   if (!w) return;
   BringToTop(w);
@@ -173,8 +179,9 @@ void ActivateWindow(ThreadState& thread, Window* w, int how) {
   while (rootOwner->owner) rootOwner = rootOwner->owner;
   rootOwner->lastActivePopup = w;
   SendSimple(w, WM_NCACTIVATE, 1, 0);
-  SendSimple(w, WM_ACTIVATE, MAKEWPARAM(unsigned(how), (w->style & WS_MINIMIZE) ? 1 : 0),
-             LPARAM(Alive(old) ? old->handle : nullptr));
+  if ((w = Find(next)))
+    SendSimple(w, WM_ACTIVATE, MAKEWPARAM(unsigned(how), (w->style & WS_MINIMIZE) ? 1 : 0),
+               LPARAM(Find(previous) ? previous : nullptr));
 }
 
 void NotifyPlaced(Window* w) {
@@ -1098,14 +1105,18 @@ WindowHandle SetFocus(WindowHandle handle) {
   Window* root = RootOf(w);
   if (thread.active != root) {
     ActivateWindow(thread, root, WA_ACTIVE);
-    if (!Alive(w)) return nullptr;
+    w = Find(handle);
+    if (!w || w->destroying) return nullptr;
     old = Alive(thread.focus) ? thread.focus : nullptr;
   }
   if (old == w) return previous;
+  WindowHandle lost = old ? old->handle : nullptr;
   if (old) SendSimple(old, WM_KILLFOCUS, WPARAM(handle), 0);
-  if (!Alive(w)) return previous;
+  w = Find(handle);
+  if (!w || w->destroying) return previous;
+  old = lost ? Find(lost) : nullptr;
   thread.focus = w;
-  SendSimple(w, WM_SETFOCUS, WPARAM(old && Alive(old) ? old->handle : nullptr), 0);
+  SendSimple(w, WM_SETFOCUS, WPARAM(old ? old->handle : nullptr), 0);
   return previous;
 }
 

@@ -232,6 +232,30 @@ TEST_F(Windows, ReleasingOutsideTheButtonIsNoClick) {
   EXPECT_TRUE(LoggedOf(WM_COMMAND, dialog).empty());
 }
 
+TEST_F(Windows, ShowingHidingAndMinimisingSendTheirMessages) {
+  WindowHandle w = TopWindow("w", 0, 0, 200, 100, nullptr, WS_MINIMIZEBOX);
+  struct Case {
+    int command;
+    unsigned message;
+    WPARAM wParam;
+  } cases[] = {
+      {SW_SHOW, WM_SHOWWINDOW, 1},
+      {SW_MINIMIZE, WM_SIZE, SIZE_MINIMIZED},
+      {SW_RESTORE, WM_SIZE, SIZE_RESTORED},
+      {SW_HIDE, WM_SHOWWINDOW, 0},
+  };
+  for (const Case& c : cases) {
+    Log().clear();
+    ShowWindow(w, c.command);
+    auto seen = LoggedOf(c.message, w);
+    ASSERT_EQ(seen.size(), 1u) << "show command " << c.command;
+    EXPECT_EQ(seen[0].wParam, c.wParam) << "show command " << c.command;
+  }
+  EXPECT_FALSE(IsIconic(w));
+  EXPECT_FALSE(IsWindowVisible(w));
+  EXPECT_FALSE(ShowWindow(w, SW_HIDE));  // was already hidden
+}
+
 TEST_F(Windows, SendIsSynchronousAndReentrantAndPostWaitsForTheLoop) {
   static WindowHandle target = nullptr;
   static std::vector<int> trace;
