@@ -1533,6 +1533,22 @@ void InjectMouse(unsigned message, POINT point) {
   PostTo(target->thread, m, true);
 }
 
+void InjectWheel(POINT point, int delta) {
+  ThreadState& thread = CurrentThread();
+  Reg().cursor = point;
+  Window* target = Alive(thread.focus) ? thread.focus : thread.active;
+  if (!Alive(target) || (RootOf(target)->style & WS_DISABLED)) return;
+  MSG m;
+  m.hwnd = target->handle;
+  m.message = WM_MOUSEWHEEL;
+  m.wParam = MAKEWPARAM(0, unsigned(delta));
+  m.lParam = MAKELPARAM(point.x, point.y);
+  m.pt = point;
+  m.time = (unsigned long)(Backend().Now());
+  std::lock_guard guard(Lock());
+  PostTo(target->thread, m, false);
+}
+
 void InjectKey(unsigned message, unsigned virtualKey) {
   ThreadState& thread = CurrentThread();
   Window* target = Alive(thread.focus) ? thread.focus : thread.active;

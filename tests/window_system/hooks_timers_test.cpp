@@ -67,6 +67,32 @@ TEST_F(HooksAndTimers, GetMessageHookCanRetargetAMessage) {
   UnhookWindowsHookEx(hook);
 }
 
+TEST_F(HooksAndTimers, AWheelGoesToTheFocusWithTheScreenPointAndAHookMayRetargetIt) {
+  static WindowHandle under = nullptr;
+  WindowHandle w = TopWindow("w", 0, 0, 300, 200);
+  ShowWindow(w, SW_SHOW);
+  under = CreateWindowExA(0, LoggingClass(), "", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, w, 1);
+  HHOOK hook = SetWindowsHookExA(
+      WH_GETMESSAGE,
+      [](int, WPARAM, LPARAM lp) -> LRESULT {
+        auto* msg = reinterpret_cast<MSG*>(lp);
+        if (msg->message == WM_MOUSEWHEEL && WindowFromPoint(msg->pt) == under) msg->hwnd = under;
+        return 0;
+      },
+      nullptr, 0);
+  POINT p{20, 20};
+  ClientToScreen(w, &p);
+  InjectWheel(p, -WHEEL_DELTA);
+  Drain();
+  auto wheels = LoggedOf(WM_MOUSEWHEEL, under);
+  ASSERT_EQ(wheels.size(), 1u);
+  EXPECT_EQ(short(HIWORD(wheels[0].wParam)), -WHEEL_DELTA);
+  EXPECT_EQ(GET_X_LPARAM(wheels[0].lParam), p.x);
+  // The child did not want it, so it went on to its parent.
+  EXPECT_EQ(LoggedOf(WM_MOUSEWHEEL, w).size(), 1u);
+  UnhookWindowsHookEx(hook);
+}
+
 TEST_F(HooksAndTimers, MessageFilterHooksCanSwallowMessagesOfAModalLoop) {
   HHOOK hook = SetWindowsHookExA(
       WH_MSGFILTER,

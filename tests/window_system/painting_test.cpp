@@ -79,6 +79,21 @@ TEST_F(Painting, ScreenMonitorsAndWorkArea) {
   EXPECT_EQ(GetSysColor(COLOR_INFOBK), RGB(255, 255, 225));
 }
 
+TEST_F(Painting, ASecondMonitorExtendsTheVirtualScreenUntilItGoes) {
+  backend_->SetMonitors({MonitorLayout{RECT{0, 0, 1920, 1080}, RECT{0, 0, 1920, 1040}},
+                         MonitorLayout{RECT{-1280, 0, 0, 1024}, RECT{-1280, 0, 0, 1024}}});
+  EXPECT_EQ(GetSystemMetrics(SM_XVIRTUALSCREEN), -1280);
+  EXPECT_EQ(GetSystemMetrics(SM_CXVIRTUALSCREEN), 3200);
+  POINT left{-100, 100};
+  HMONITOR second = MonitorFromPoint(left, MONITOR_DEFAULTTONULL);
+  MONITORINFO info;
+  ASSERT_TRUE(GetMonitorInfoA(second, &info));
+  EXPECT_EQ(info.dwFlags, 0u);
+  backend_->SetMonitors({MonitorLayout{RECT{0, 0, 1920, 1080}, RECT{0, 0, 1920, 1040}}});
+  EXPECT_EQ(MonitorFromPoint(left, MONITOR_DEFAULTTONULL), nullptr);
+  EXPECT_EQ(GetSystemMetrics(SM_CXVIRTUALSCREEN), 1920);
+}
+
 TEST_F(Painting, ATooltipControlReportsTheSystemStatusFont) {
   WindowHandle owner = TopWindow("owner", 0, 0, 100, 100);
   framework::CWnd ownerWnd;
