@@ -1,13 +1,21 @@
-// With no display and no ZN_UI: message boxes go to standard error, dialogs
-// that need a person count as cancelled. Each case runs in a fresh process so
-// the backend is selected from the environment it sets.
+// Backend selection from the environment. With no display and no ZN_UI:
+// message boxes go to standard error, dialogs that need a person count as
+// cancelled; ZN_UI=headless reads its script, transcript and DPI settings.
+// Each case runs in a fresh process so the backend is selected from the
+// environment it sets.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "platform/file_dialog.h"
 #include "platform/framework/cdialog.h"
 #include "platform/framework/cwinthread.h"
 #include "platform/message_box.h"
+#include "platform/painting.h"
 #include "platform/ui_backend.h"
 
 namespace {
@@ -105,6 +113,61 @@ TEST_F(NoDisplay, WaitingForInputThatCannotComeEndsTheRun) {
       },
       ::testing::ExitedWithCode(kNoPersonExitStatus),
       "^no display: the program waits for input that cannot come\n$");
+}
+
+class HeadlessFromEnvironment : public NoDisplay {
+ protected:
+  void SetUp() override {
+    NoDisplay::SetUp();
+    // The death test's child is a new process, so the name cannot hold a pid.
+    std::string stem = std::filesystem::temp_directory_path() /
+                       ("zn_ws_env_" + std::to_string(::getuid()) + "_" +
+                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    script_ = stem + ".script";
+    transcript_ = stem + ".transcript";
+    std::filesystem::remove(transcript_);
+  }
+  void TearDown() override {
+    std::filesystem::remove(script_);
+    std::filesystem::remove(transcript_);
+  }
+  void WriteScript(const std::string& text) { std::ofstream(script_) << text; }
+  std::string script_, transcript_;
+};
+
+TEST_F(HeadlessFromEnvironment, ZnUiHeadlessReadsScriptTranscriptAndDpi) {
+  WriteScript("message ok\n");
+  EXPECT_EXIT(
+      {
+        ::setenv("ZN_UI", "headless", 1);
+        ::setenv("ZN_UI_SCRIPT", script_.c_str(), 1);
+        ::setenv("ZN_UI_TRANSCRIPT", transcript_.c_str(), 1);
+        ::setenv("ZN_UI_DPI", "120", 1);
+        int r = MessageBoxA(nullptr, "hello", "Caption", MB_OK);
+        HDC dc = GetDC(nullptr);
+        int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+        ReleaseDC(nullptr, dc);
+        std::exit(r == IDOK && dpi == 120 && SelectedUiBackend().Name() == std::string("headless")
+                      ? 0
+                      : 1);
+      },
+      ::testing::ExitedWithCode(0), "^$");
+  std::ifstream in(transcript_);
+  std::string line;
+  ASSERT_TRUE(std::getline(in, line));
+  EXPECT_EQ(line, "messagebox caption=\"Caption\" text=\"hello\"");
+}
+
+TEST_F(HeadlessFromEnvironment, AMalformedScriptEndsTheRunNamingItsLine) {
+  WriteScript("click OK\njump 3\n");
+  EXPECT_EXIT(
+      {
+        ::setenv("ZN_UI", "headless", 1);
+        ::setenv("ZN_UI_SCRIPT", script_.c_str(), 1);
+        MessageBoxA(nullptr, "hello", "Caption", MB_OK);
+      },
+      ::testing::ExitedWithCode(kNoPersonExitStatus),
+      "^headless: ZN_UI_SCRIPT .* line 2: unknown step 'jump'\n$");
 }
 
 }  // namespace

@@ -415,8 +415,11 @@ std::unique_ptr<UiBackend> MakeHeadlessBackendFromEnvironment() {
     long value = std::strtol(dpiText.c_str(), &end, 10);
     if (end && *end == '\0' && value >= 48 && value <= 960) dpi = int(value);
   }
-  return std::make_unique<headless::HeadlessBackend>(
-      std::move(steps), GetEnvironmentVariable("ZN_UI_TRANSCRIPT"), dpi);
+  std::string transcriptPath = GetEnvironmentVariable("ZN_UI_TRANSCRIPT");
+  auto backend = std::make_unique<headless::HeadlessBackend>(std::move(steps), transcriptPath, dpi);
+  if (!transcriptPath.empty() && !backend->HasTranscript())
+    EndForLackOfAPerson("headless: cannot write the transcript ZN_UI_TRANSCRIPT=" + transcriptPath);
+  return backend;
 }
 
 }  // namespace platform

@@ -46,6 +46,7 @@ class HeadlessBackend final : public UiBackend {
   std::uint64_t Now() override { return now_; }
 
   std::size_t StepsLeft() const { return steps_.size() - next_; }
+  bool HasTranscript() const { return transcript_ != nullptr; }
   std::vector<MonitorLayout> Monitors() override { return monitors_; }
   // Changes the screen (tests: a monitor that comes or goes).
   void SetMonitors(std::vector<MonitorLayout> monitors) { monitors_ = std::move(monitors); }
