@@ -110,6 +110,23 @@ TEST_F(Dialogs, TheDefaultCancelHidesTheDialogWithItsResult) {
   EXPECT_FALSE(plain.IsWindowVisible());
 }
 
+TEST_F(Dialogs, TheThreadsLoopEndsWhenItsMainWindowIsClosed) {
+  UseScript("close\n");
+  Build();
+  // A plain dialog's close request becomes IDCANCEL; this one destroys itself.
+  struct ClosingDialog : CDialog {
+    void OnCancel() override { DestroyWindow(); }
+  } closing;
+  EmptyDialogTemplate t = FixedFrameTemplate();
+  ASSERT_TRUE(closing.CreateIndirect(&t.header));
+  closing.ShowWindow(SW_SHOW);
+  thread_.m_pMainWnd = &closing;
+  EXPECT_EQ(thread_.Run(), 0);
+  EXPECT_EQ(thread_.m_pMainWnd, nullptr);
+  EXPECT_EQ(closing.m_hWnd, nullptr);
+  EXPECT_TRUE(dialog_.IsWindowVisible());  // the other dialog lives on
+}
+
 TEST_F(Dialogs, CenterWindowUsesTheOwnerOrTheWorkArea) {
   WindowHandle owner = TopWindow("owner", 100, 100, 400, 300);
   ShowWindow(owner, SW_SHOW);
