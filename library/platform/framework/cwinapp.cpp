@@ -5,19 +5,17 @@
 namespace framework {
 namespace {
 CWinApp* currentApp = nullptr;
-}
+platform::LibraryHandle resourceModule = nullptr;
+}  // namespace
+
+platform::LibraryHandle AfxGetResourceHandle() { return resourceModule; }
+void AfxSetResourceHandle(platform::LibraryHandle module) { resourceModule = module; }
 
 CWinApp::CWinApp(const char* appName) : appName_(appName) { currentApp = this; }
 
 CWinApp::~CWinApp() {
   if (currentApp == this) currentApp = nullptr;
 }
-
-bool CWinApp::InitInstance() { return true; }
-
-int CWinApp::Run() { return ExitInstance(); }
-
-int CWinApp::ExitInstance() { return 0; }
 
 CWinApp* AfxGetApp() { return currentApp; }
 
