@@ -12,9 +12,9 @@ export GFXPICK_DRIVER_DB=$PWD/build/demo/driver.db
 export ZN_DEBUG_OUTPUT=-
 echo "== gfxpick help"
 "$build/bin/gfxpick" help || echo "(exit status $?)"
-echo "== gfxpick executable=\"/opt/Some Game/game.exe\" power optimize"
-"$build/bin/gfxpick" executable="/opt/Some Game/game.exe" power optimize || true
+echo "== gfxpick executable=\"/opt/My Game/game.exe\" power optimize"
+"$build/bin/gfxpick" executable="/opt/My Game/game.exe" power optimize || true
 if [ -x "$build/bin/drs-inspect" ]; then
-  echo "== drs-inspect show \"/opt/Some Game/game.exe\""
-  "$build/bin/drs-inspect" show "/opt/Some Game/game.exe"
+  echo "== drs-inspect show \"/opt/My Game/game.exe\""
+  "$build/bin/drs-inspect" show "/opt/My Game/game.exe"
 fi
