@@ -160,7 +160,7 @@ int ZnList::Add(ZnObject* object) {
 }
 
 int ZnList::AddToFreeSlot(ZnObject* object) {
-  if (!object || empties_ == 0) return Add(object);
+  if (!object || empties_ == 0) return ZnList::Add(object);
   int slot = 0;
   if (freeSlots_) {
     slot = *freeSlots_->begin();
@@ -248,7 +248,7 @@ int StlList::Add(ZnObject* object) {
 
 int StlList::AddToFreeSlot(ZnObject* object) {
   auto hole = std::find(items_.begin(), items_.end(), nullptr);
-  if (!object || hole == items_.end()) return Add(object);
+  if (!object || hole == items_.end()) return StlList::Add(object);
   *hole = object;
   object->AddRef();
   return int(hole - items_.begin()) + 1;

@@ -54,7 +54,7 @@ int ZnListLong::AddToFreeSlot(int32_t v) {
       return slot;
     }
   }
-  return Add(v);
+  return ZnListLong::Add(v);
 }
 
 void ZnListLong::Remove(int i) {

@@ -144,7 +144,7 @@ int ZnListLongEx::AddToFreeSlot(int32_t v) {
       }
     }
   }
-  return Add(v);
+  return ZnListLongEx::Add(v);
 }
 
 void ZnListLongEx::Remove(int i) {
@@ -205,7 +205,7 @@ int StlListLongEx::Add(int32_t v) {
 
 int StlListLongEx::AddToFreeSlot(int32_t v) {
   auto it = std::find(items_.begin(), items_.end(), 0);
-  if (it == items_.end()) return Add(v);
+  if (it == items_.end()) return StlListLongEx::Add(v);
   *it = v;
   return int(it - items_.begin()) + 1;
 }

@@ -75,7 +75,7 @@ int ZnListPtr::AddToFreeSlot(void* p) {
       return slot;
     }
   }
-  return Add(p);
+  return ZnListPtr::Add(p);
 }
 
 void ZnListPtr::Remove(int i) {

@@ -40,11 +40,13 @@ int ZnSetLongExAssist::SearchRun(int first, int last, int32_t v) const {
   return 0;
 }
 
-int ZnSetLongExAssist::Lookup(int32_t v) {
-  if (runs_.size() > 1) {
-    extraWork_ += int64_t(runs_.size()) - 1;
-    if (extraWork_ * 8 > GetCount()) Compact();
-  }
+void ZnSetLongExAssist::BeforeSearch() {
+  if (runs_.size() <= 1) return;
+  extraWork_ += int64_t(runs_.size()) - 1;
+  if (extraWork_ * 8 > GetCount()) Compact();
+}
+
+int ZnSetLongExAssist::Lookup(int32_t v) const {
   int first = 1;
   for (int32_t length : runs_) {
     if (int position = SearchRun(first, first + length - 1, v)) return position;
@@ -105,10 +107,6 @@ void ZnSetLongExAssist::Erase(int32_t v) {
   }
 }
 
-void ZnSetLongExAssist::Retarget(int32_t v, int slot) {
-  if (int position = Lookup(v)) Replace(position, slot);
-}
-
 void ZnSetLongExAssist::Clear() {
   ZnListLongEx::Clear();
   runs_.clear();
@@ -127,6 +125,7 @@ ZnSetLongEx::ZnSetLongEx(int hint) : ZnListLongEx(hint), assist_(this) {}
 
 int ZnSetLongEx::Find(int32_t v) const {
   if (v == 0) return 0;
+  assist_.BeforeSearch();
   int position = assist_.Lookup(v);
   return position ? assist_.At(position) : 0;
 }
@@ -174,10 +173,13 @@ void ZnSetLongEx::Remove(int i) {
 
 void ZnSetLongEx::Swap(int i, int j) {
   if (!InRange(i) || !InRange(j) || i == j) return;
+  // Find both entries while the values still sit where the order says.
   int32_t a = At(i), b = At(j);
+  int entryA = a ? assist_.Lookup(a) : 0;
+  int entryB = b ? assist_.Lookup(b) : 0;
   ZnListLongEx::Swap(i, j);
-  if (a != 0) assist_.Retarget(a, j);
-  if (b != 0) assist_.Retarget(b, i);
+  if (entryA) assist_.Replace(entryA, j);
+  if (entryB) assist_.Replace(entryB, i);
 }
 
 // ---- StlSetLongEx ---------------------------------------------------------

@@ -22,13 +22,14 @@ class ZnSetLongExAssist : public ZnListLongEx {
   explicit ZnSetLongExAssist(const ZnListLongEx* values);
 
   // Position of the entry whose slot holds v; 0 when none.
-  int Lookup(int32_t v);
+  int Lookup(int32_t v) const;
+  // Called before a look-up from outside: merges the runs once searching
+  // them one by one has cost as much as merging.
+  void BeforeSearch();
   // Records a slot that has just received a value not yet in the set.
   bool Insert(int slot);
   // Forgets the slot holding v (call before the slot changes).
   void Erase(int32_t v);
-  // Replaces the slot number recorded for v.
-  void Retarget(int32_t v, int slot);
   void Clear() override;
   std::size_t ObjectSize() const override;
   std::size_t StorageSize() const override;
