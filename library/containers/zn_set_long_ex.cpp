@@ -186,8 +186,7 @@ std::size_t ZnSetLongExAssist::ObjectSize() const { return sizeof(*this); }
 
 std::size_t ZnSetLongExAssist::StorageSize() const {
   return ZnListLongEx::StorageSize() + runs_.capacity() * sizeof(int32_t) +
-         keys_.capacity() * sizeof(Key) +
-         samples_.capacity() * sizeof(int32_t);
+         keys_.capacity() * sizeof(Key) + samples_.capacity() * sizeof(int32_t);
 }
 
 // ---- ZnSetLongEx ----------------------------------------------------------

@@ -73,7 +73,7 @@ class ZnSetLongExAssist : public ZnListLongEx {
   // The value at the start of each 64-entry block: small enough to stay in
   // the cache, it brings a search down to one block.
   std::vector<int32_t> samples_;
-  int64_t extraWork_ = 0;      // runs searched beyond the first since the last Compact
+  int64_t extraWork_ = 0;  // runs searched beyond the first since the last Compact
 };
 
 class ZnSetLongEx : public ZnListLongEx {

@@ -2,8 +2,8 @@
 
 #include <functional>
 #include <random>
-#include <vector>
 #include <unordered_map>
+#include <vector>
 
 #include "containers/zn_set_long_ex.h"
 

@@ -193,7 +193,8 @@ TEST_F(KernelObjects, ANameBelongsToOneKind) {
 }
 
 TEST_F(KernelObjects, NamesStayInsideTheFolderAndStayDistinct) {
-  const char16_t* names[] = {u"a/b", u"a%2Fb", u"../escape", u"Global\\scene", u"caf\u00e9", u"A/B"};
+  const char16_t* names[] = {u"a/b",           u"a%2Fb",     u"../escape",
+                             u"Global\\scene", u"caf\u00e9", u"A/B"};
   std::vector<KernelHandle> handles;
   for (const char16_t* name : names) {
     handles.push_back(CreateSemaphoreW(nullptr, 0, 1, name));
