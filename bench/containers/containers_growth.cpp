@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   long n = std::strtol(argv[2], nullptr, 10);
+  if (n < 0 || n > INT32_MAX) {
+    std::fprintf(stderr, "N must be in 0..%d\n", INT32_MAX);
+    return 2;
+  }
   bool zn = std::strcmp(argv[1], "zn") == 0;
   auto start = std::chrono::steady_clock::now();
   std::size_t storage = 0;
@@ -30,7 +35,7 @@ int main(int argc, char** argv) {
     std::vector<int32_t> list;
     for (long v = 1; v <= n; ++v) list.push_back(int32_t(v));
     storage = list.capacity() * sizeof(int32_t);
-    check = list.back();
+    check = list.empty() ? 0 : list.back();
   }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   rusage usage{};
