@@ -380,6 +380,9 @@ KernelHandle OpenNamed(const char16_t* name, const CreateParams& params, bool cr
     SetLastError(error);
     return nullptr;
   };
+  struct stat file {};
+  if (::fstat(state->fd, &file) != 0 || !S_ISREG(file.st_mode))
+    return discard(false, ERROR_INVALID_HANDLE);  // something else took the name's file
   bool nobodyHoldsIt = ::flock(state->fd, LOCK_EX | LOCK_NB) == 0;
   bool created = false;
   if (nobodyHoldsIt) {
