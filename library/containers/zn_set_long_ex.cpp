@@ -196,6 +196,10 @@ ZnSetLongEx::ZnSetLongEx(int hint) : ZnListLongEx(hint), assist_(this) {}
 int ZnSetLongEx::Find(int32_t v) const {
   if (v == 0) return 0;
   assist_.BeforeSearch();
+  return SlotOf(v);
+}
+
+int ZnSetLongEx::SlotOf(int32_t v) const {
   int position = assist_.Lookup(v);
   return position ? assist_.SlotAt(position) : 0;
 }
@@ -213,7 +217,7 @@ void ZnSetLongEx::Clear() {
 
 int ZnSetLongEx::Add(int32_t v) {
   if (v == 0) return 0;
-  if (int slot = Find(v)) return slot;
+  if (int slot = SlotOf(v)) return slot;
   int slot = ZnListLongEx::Add(v);
   if (slot == 0) return 0;
   if (!assist_.Insert(slot)) {
@@ -225,7 +229,7 @@ int ZnSetLongEx::Add(int32_t v) {
 
 int ZnSetLongEx::AddToFreeSlot(int32_t v) {
   if (v == 0) return 0;
-  if (int slot = Find(v)) return slot;
+  if (int slot = SlotOf(v)) return slot;
   int slot = ZnListLongEx::AddToFreeSlot(v);
   if (slot == 0) return 0;
   if (!assist_.Insert(slot)) {

@@ -94,6 +94,9 @@ class ZnSetLongEx : public ZnListLongEx {
   const ZnSetLongExAssist& GetAssist() const { return assist_; }
 
  private:
+  // The slot of v without counting towards a merge of the runs: additions
+  // make new runs anyway, so only look-ups from outside decide to merge.
+  int SlotOf(int32_t v) const;
   // Look-ups merge the assist's runs now and then, which changes no value.
   mutable ZnSetLongExAssist assist_;
 };
