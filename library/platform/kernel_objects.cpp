@@ -191,6 +191,11 @@ class FolderLock {
       : folder_(folder), path_(folder + "/" + kLockFileName) {
     for (int attempt = 0; attempt < 1000; ++attempt) {
       fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+      if (fd_ < 0 && errno == ENOENT && attempt == 0) {
+        // The folder went away since it was looked up (someone tidied it): again.
+        ::mkdir(folder_.c_str(), 0700);
+        continue;
+      }
       if (fd_ < 0) return;
       while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
       }
