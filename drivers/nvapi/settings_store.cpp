@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -321,7 +322,7 @@ bool SettingsStore::ReadProfiles(std::vector<ProfileRow>* rows) {
   rows->clear();
   Statement q(db_,
               "SELECT id, name, gpu_support, is_predefined, is_base, app_count, own_count, "
-              "own_in_base_count FROM profile ORDER BY is_base DESC, id");
+              "own_in_base_count FROM profile ORDER BY id");
   if (!q.ok()) return false;
   int rc;
   bool baseSeen = false;
@@ -344,6 +345,8 @@ bool SettingsStore::ReadProfiles(std::vector<ProfileRow>* rows) {
     row.ownInBaseCount = std::min(count(7), row.ownCount);
     rows->push_back(std::move(row));
   }
+  // The base profile enumerates first.
+  std::stable_partition(rows->begin(), rows->end(), [](const ProfileRow& r) { return r.isBase; });
   return rc == SQLITE_DONE;
 }
 
