@@ -66,12 +66,14 @@ bool ReadField(const NvUnicodeChar (&field)[kUnicodeStringMax], std::string* out
   return ok;
 }
 
-// Stored names fit (the store refuses longer ones); cut defensively anyway.
+// Stored names fit (the store refuses longer ones and bad UTF-8); one that did
+// not would come out empty rather than cut in the middle of a character.
 void WriteField(NvUnicodeChar (&field)[kUnicodeStringMax], const std::string& utf8) {
-  std::u16string wide = platform::ToUtf16(utf8);
-  std::size_t n = std::min(wide.size(), static_cast<std::size_t>(kUnicodeStringMax - 1));
-  std::memcpy(field, wide.data(), n * sizeof(char16_t));
-  field[n] = u'\0';
+  int n = utf8.empty() ? 0
+                       : platform::MultiByteToWideChar(platform::CP_UTF8, utf8.data(),
+                                                       static_cast<int>(utf8.size()), field,
+                                                       kUnicodeStringMax - 1);
+  field[n] = u'\0';  // 0 also when it would not fit: stored names always do
 }
 
 void WriteValue(NVDRS_SETTING_VALUE& out, NvU32 type, const SettingValue& v) {

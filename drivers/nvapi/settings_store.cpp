@@ -70,9 +70,11 @@ class Statement {
     std::string s = p ? std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n))
                       : std::string();
     if (std::memchr(s.data(), 0, s.size())) return std::nullopt;
-    bool ok = true;
-    std::u16string wide = platform::ToUtf16(s, &ok);
-    if (!ok || wide.size() >= static_cast<std::size_t>(kUnicodeStringMax)) return std::nullopt;
+    // Counting only: valid UTF-8 that fits a driver text field.
+    int units = s.empty() ? 0
+                          : platform::MultiByteToWideChar(platform::CP_UTF8, s.data(),
+                                                          static_cast<int>(s.size()), nullptr, 0);
+    if ((!s.empty() && units == 0) || units >= kUnicodeStringMax) return std::nullopt;
     return s;
   }
   // A value column of the given type, checked against the record limits.
@@ -320,6 +322,10 @@ void SettingsStore::EndSnapshot() {
 
 bool SettingsStore::ReadProfiles(std::vector<ProfileRow>* rows) {
   rows->clear();
+  {
+    Statement n(db_, "SELECT count(*) FROM profile");
+    if (n.Step() == SQLITE_ROW) rows->reserve(static_cast<std::size_t>(std::max<std::int64_t>(0, n.Int(0))));
+  }
   Statement q(db_,
               "SELECT id, name, gpu_support, is_predefined, is_base, app_count, own_count, "
               "own_in_base_count FROM profile ORDER BY id");
