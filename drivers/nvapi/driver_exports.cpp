@@ -348,21 +348,37 @@ extern "C" __attribute__((visibility("default"))) void* nvapi_QueryInterface(nva
   using nvapi::Op;
   namespace d = nvapi::driver;
   switch (static_cast<Op>(id)) {
-    case Op::Initialize: return reinterpret_cast<void*>(&d::Initialize);
-    case Op::GetErrorMessage: return reinterpret_cast<void*>(&d::GetErrorMessage);
-    case Op::DRS_CreateSession: return reinterpret_cast<void*>(&d::CreateSession);
-    case Op::DRS_LoadSettings: return reinterpret_cast<void*>(&d::LoadSettings);
-    case Op::DRS_EnumProfiles: return reinterpret_cast<void*>(&d::EnumProfiles);
-    case Op::DRS_GetProfileInfo: return reinterpret_cast<void*>(&d::GetProfileInfo);
-    case Op::DRS_CreateProfile: return reinterpret_cast<void*>(&d::CreateProfile);
-    case Op::DRS_CreateApplication: return reinterpret_cast<void*>(&d::CreateApplication);
-    case Op::DRS_DeleteProfile: return reinterpret_cast<void*>(&d::DeleteProfile);
-    case Op::DRS_EnumSettings: return reinterpret_cast<void*>(&d::EnumSettings);
-    case Op::DRS_SetSetting: return reinterpret_cast<void*>(&d::SetSetting);
-    case Op::DRS_DeleteProfileSetting: return reinterpret_cast<void*>(&d::DeleteProfileSetting);
-    case Op::DRS_SaveSettings: return reinterpret_cast<void*>(&d::SaveSettings);
-    case Op::DRS_DestroySession: return reinterpret_cast<void*>(&d::DestroySession);
-    case Op::DRS_EnumApplications: return reinterpret_cast<void*>(&d::EnumApplications);
-    default: return nullptr;  // the diagnostic entries are not provided
+    case Op::Initialize:
+      return reinterpret_cast<void*>(&d::Initialize);
+    case Op::GetErrorMessage:
+      return reinterpret_cast<void*>(&d::GetErrorMessage);
+    case Op::DRS_CreateSession:
+      return reinterpret_cast<void*>(&d::CreateSession);
+    case Op::DRS_LoadSettings:
+      return reinterpret_cast<void*>(&d::LoadSettings);
+    case Op::DRS_EnumProfiles:
+      return reinterpret_cast<void*>(&d::EnumProfiles);
+    case Op::DRS_GetProfileInfo:
+      return reinterpret_cast<void*>(&d::GetProfileInfo);
+    case Op::DRS_CreateProfile:
+      return reinterpret_cast<void*>(&d::CreateProfile);
+    case Op::DRS_CreateApplication:
+      return reinterpret_cast<void*>(&d::CreateApplication);
+    case Op::DRS_DeleteProfile:
+      return reinterpret_cast<void*>(&d::DeleteProfile);
+    case Op::DRS_EnumSettings:
+      return reinterpret_cast<void*>(&d::EnumSettings);
+    case Op::DRS_SetSetting:
+      return reinterpret_cast<void*>(&d::SetSetting);
+    case Op::DRS_DeleteProfileSetting:
+      return reinterpret_cast<void*>(&d::DeleteProfileSetting);
+    case Op::DRS_SaveSettings:
+      return reinterpret_cast<void*>(&d::SaveSettings);
+    case Op::DRS_DestroySession:
+      return reinterpret_cast<void*>(&d::DestroySession);
+    case Op::DRS_EnumApplications:
+      return reinterpret_cast<void*>(&d::EnumApplications);
+    default:
+      return nullptr;  // the diagnostic entries are not provided
   }
 }

@@ -169,9 +169,9 @@ NvAPI_Status Session::DeleteProfile(Profile& p) {
       return c.kind == Change::Kind::DeleteProfile && c.profileKey == key;
     });
     auto from = lastDelete == log_.rend() ? log_.begin() : lastDelete.base();
-    log_.erase(std::remove_if(from, log_.end(),
-                              [&](const Change& c) { return c.profileKey == key; }),
-               log_.end());
+    log_.erase(
+        std::remove_if(from, log_.end(), [&](const Change& c) { return c.profileKey == key; }),
+        log_.end());
   } else {
     Change c;
     c.kind = Change::Kind::DeleteProfile;

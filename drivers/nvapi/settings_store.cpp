@@ -48,8 +48,7 @@ class Statement {
     // A zero-length blob must stay a blob (not NULL), so point at something.
     static const char kEmpty = 0;
     if (stmt_)
-      sqlite3_bind_blob(stmt_, i, size ? data : &kEmpty, static_cast<int>(size),
-                        SQLITE_TRANSIENT);
+      sqlite3_bind_blob(stmt_, i, size ? data : &kEmpty, static_cast<int>(size), SQLITE_TRANSIENT);
     return *this;
   }
   Statement& BindValue(int i, NvU32 type, const SettingValue& v) {
@@ -247,9 +246,8 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path) {
   std::string parent = ParentFolder(path);
   if (!parent.empty()) platform::CreateFolderChain(parent);
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+  int rc = sqlite3_open_v2(
+      path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   std::unique_ptr<SettingsStore> store(new SettingsStore(db));
   if (rc != SQLITE_OK) return nullptr;
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
@@ -324,7 +322,8 @@ bool SettingsStore::ReadProfiles(std::vector<ProfileRow>* rows) {
   rows->clear();
   {
     Statement n(db_, "SELECT count(*) FROM profile");
-    if (n.Step() == SQLITE_ROW) rows->reserve(static_cast<std::size_t>(std::max<std::int64_t>(0, n.Int(0))));
+    if (n.Step() == SQLITE_ROW)
+      rows->reserve(static_cast<std::size_t>(std::max<std::int64_t>(0, n.Int(0))));
   }
   Statement q(db_,
               "SELECT id, name, gpu_support, is_predefined, is_base, app_count, own_count, "

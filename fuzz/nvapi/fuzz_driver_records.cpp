@@ -32,9 +32,12 @@ void RemoveDatabase() {
 
 NvU32 Version(FuzzedDataProvider& in, NvU32 right) {
   switch (in.ConsumeIntegralInRange<int>(0, 7)) {
-    case 0: return in.ConsumeIntegral<NvU32>();
-    case 1: return right + 1;
-    default: return right;
+    case 0:
+      return in.ConsumeIntegral<NvU32>();
+    case 1:
+      return right + 1;
+    default:
+      return right;
   }
 }
 
@@ -46,13 +49,13 @@ void FillField(FuzzedDataProvider& in, NvUnicodeChar (&field)[kUnicodeStringMax]
   if (!bytes.empty()) std::memcpy(field, bytes.data(), bytes.size());
   std::size_t n = bytes.size() / 2;
   if (n < kUnicodeStringMax && terminate) field[n] = 0;
-  if (n < kUnicodeStringMax && !terminate)
-    std::fill(field + n, field + kUnicodeStringMax, u'z');
+  if (n < kUnicodeStringMax && !terminate) std::fill(field + n, field + kUnicodeStringMax, u'z');
 }
 
 NvU32 SettingId(FuzzedDataProvider& in) {
   static const NvU32 kIds[] = {0x10F9DC80, 0x10F9DC81, 0x10F9DC84, 0x00A879CF, 0x00E00001};
-  return in.ConsumeBool() ? kIds[in.ConsumeIntegralInRange<int>(0, 4)] : in.ConsumeIntegral<NvU32>();
+  return in.ConsumeBool() ? kIds[in.ConsumeIntegralInRange<int>(0, 4)]
+                          : in.ConsumeIntegral<NvU32>();
 }
 
 }  // namespace
@@ -77,8 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (createSession(&s) != NVAPI_OK) std::abort();
   Get<NvAPI_DRS_LoadSettings_t>(Op::DRS_LoadSettings)(s);
 
-  std::vector<NvDRSProfileHandle> profiles = {nullptr,
-                                              reinterpret_cast<NvDRSProfileHandle>(s)};
+  std::vector<NvDRSProfileHandle> profiles = {nullptr, reinterpret_cast<NvDRSProfileHandle>(s)};
   auto pick = [&]() -> NvDRSProfileHandle {
     if (in.ConsumeIntegralInRange<int>(0, 15) == 0)
       return reinterpret_cast<NvDRSProfileHandle>(in.ConsumeIntegral<std::uintptr_t>());
@@ -136,8 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         NvU32 count = in.ConsumeIntegralInRange<NvU32>(0, capacity);
         NvU32 start = in.ConsumeBool() ? in.ConsumeIntegralInRange<NvU32>(0, 12)
                                        : in.ConsumeIntegral<NvU32>();
-        Get<NvAPI_DRS_EnumSettings_t>(Op::DRS_EnumSettings)(s, pick(), start, &count,
-                                                            recs.get());
+        Get<NvAPI_DRS_EnumSettings_t>(Op::DRS_EnumSettings)(s, pick(), start, &count, recs.get());
         if (count > capacity) std::abort();
         break;
       }
@@ -181,8 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       case 10: {
         char text[kShortStringMax];
-        Get<NvAPI_GetErrorMessage_t>(Op::GetErrorMessage)(in.ConsumeIntegral<NvAPI_Status>(),
-                                                          text);
+        Get<NvAPI_GetErrorMessage_t>(Op::GetErrorMessage)(in.ConsumeIntegral<NvAPI_Status>(), text);
         if (!std::memchr(text, 0, sizeof text)) std::abort();
         break;
       }

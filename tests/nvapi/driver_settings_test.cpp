@@ -11,8 +11,8 @@ using DriverSettingsTest = DriverTest;
 
 TEST_F(DriverSettingsTest, FirstUseCreatesFoldersAndSeed) {
   NvDRSSessionHandle s = OpenSession();
-  EXPECT_EQ(ProfileNames(s),
-            (std::vector<std::string>{"Base Profile", "Some Game", "Office Viewer", "Video Player"}));
+  EXPECT_EQ(ProfileNames(s), (std::vector<std::string>{"Base Profile", "Some Game", "Office Viewer",
+                                                       "Video Player"}));
   auto base = Info(s, FindProfile(s, "Base Profile"));
   ASSERT_TRUE(base);
   EXPECT_EQ(base->isPredefined, 1u);
@@ -53,7 +53,7 @@ TEST_F(DriverSettingsTest, OwnSettingsComeFirstThenInheritedOnes) {
   ASSERT_NE(FindSetting(fresh, kRenderingMode), nullptr);
   EXPECT_EQ(FindSetting(fresh, kRenderingMode)->currentValue.u32Value, 1u);
 
-  ASSERT_EQ(SetDword(s, p, kRenderingMode, 0), NVAPI_OK);  // overrides a base setting
+  ASSERT_EQ(SetDword(s, p, kRenderingMode, 0), NVAPI_OK);       // overrides a base setting
   ASSERT_EQ(SetDword(s, p, kVsyncMode, 0x08416747), NVAPI_OK);  // one the base lacks
   auto all = Settings(s, p);
   ASSERT_EQ(all.size(), base.size() + 1);
@@ -96,9 +96,9 @@ TEST_F(DriverSettingsTest, EnumerationWindowsFollowStartAndCount) {
   EXPECT_EQ(window[2].version, 0xABABABABu) << "wrote past *count records";
 
   count = 3;  // asks for more than remain
-  ASSERT_EQ(Driver().EnumSettings(s, game, static_cast<NvU32>(all.size()) - 1, &count,
-                                  window.data()),
-            NVAPI_OK);
+  ASSERT_EQ(
+      Driver().EnumSettings(s, game, static_cast<NvU32>(all.size()) - 1, &count, window.data()),
+      NVAPI_OK);
   EXPECT_EQ(count, 1u);
   EXPECT_EQ(window[0].settingId, all.back().settingId);
 }
