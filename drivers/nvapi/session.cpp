@@ -100,9 +100,14 @@ NvAPI_Status Session::ProfileAt(NvU32 index, Handle* handle) const {
   return NVAPI_OK;
 }
 
+// Stored counts beyond this are not believed (a damaged row would make
+// callers size huge arrays); the profile's details are read and counted.
+constexpr NvU32 kPlausibleCount = 1024;
+
 NvAPI_Status Session::CountSettings(Profile& p, NvU32* count) {
   Profile* base = Base();
-  if (!p.detailsLoaded && (!baseIdsChanged_ || !base || base == &p)) {
+  if (!p.detailsLoaded && p.row.ownCount <= kPlausibleCount &&
+      (!baseIdsChanged_ || !base || base == &p)) {
     NvU32 inherited = (base && base != &p) ? static_cast<NvU32>(base->settings.size()) : 0;
     *count = p.row.ownCount + inherited - std::min(inherited, p.row.ownInBaseCount);
     return NVAPI_OK;
@@ -114,6 +119,7 @@ NvAPI_Status Session::CountSettings(Profile& p, NvU32* count) {
 }
 
 NvAPI_Status Session::CountApplications(Profile& p, NvU32* count) {
+  if (!p.detailsLoaded && p.row.appCount > kPlausibleCount && !LoadDetails(p)) return NVAPI_ERROR;
   *count = p.detailsLoaded ? static_cast<NvU32>(p.apps.size()) : p.row.appCount;
   return NVAPI_OK;
 }
