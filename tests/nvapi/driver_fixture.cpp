@@ -179,6 +179,16 @@ std::string DriverTest::QueryText(const std::string& sql) {
   return result;
 }
 
+void DriverTest::Execute(const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(db_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+      << (error ? error : "");
+  sqlite3_free(error);
+  sqlite3_close(db);
+}
+
 pid_t DriverTest::Spawn(const std::vector<std::string>& argv, const std::string& outFile) {
   pid_t pid = ::fork();
   if (pid == 0) {

@@ -199,5 +199,34 @@ TEST_F(DriverSettingsTest, ProfileInfoCountsWhatEnumerationsReport) {
   }
 }
 
+TEST_F(DriverSettingsTest, DamagedRowsAreSkippedOrRecounted) {
+  CloseSession(OpenSession());  // creates the seeded database
+  Execute(
+      "UPDATE profile SET own_count = 100000, app_count = 70000 WHERE name = 'Some Game';"
+      "INSERT INTO setting(profile_id, setting_id, type, value) SELECT id, 1, 9, 0 FROM profile "
+      "  WHERE name = 'Office Viewer';"
+      "INSERT INTO setting(profile_id, setting_id, type, value) SELECT id, 2, 1, zeroblob(4097) "
+      "  FROM profile WHERE name = 'Office Viewer';"
+      "INSERT INTO setting(profile_id, setting_id, type, value) SELECT id, 3, 0, 'text' "
+      "  FROM profile WHERE name = 'Office Viewer';"
+      "INSERT INTO setting(profile_id, setting_id, type, value) SELECT id, 4, 1, zeroblob(4096) "
+      "  FROM profile WHERE name = 'Office Viewer';"
+      "INSERT INTO profile(name, name_key) VALUES(CAST(x'C3' AS TEXT), 'bad');"
+      "INSERT INTO profile(name, name_key) VALUES(printf('%.2048c', 'x'), 'long');");
+  NvDRSSessionHandle s = OpenSession();
+  EXPECT_EQ(ProfileNames(s).size(), 4u) << "bad UTF-8 and over-long names are skipped";
+  NvDRSProfileHandle game = FindProfile(s, "Some Game");
+  auto info = Info(s, game);
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->numOfApps, 1u);
+  EXPECT_EQ(info->numOfSettings, 7u);
+  auto viewer = Settings(s, FindProfile(s, "Office Viewer"));
+  EXPECT_EQ(FindSetting(viewer, 1), nullptr) << "unknown type";
+  EXPECT_EQ(FindSetting(viewer, 2), nullptr) << "byte array past 4096";
+  EXPECT_EQ(FindSetting(viewer, 3), nullptr) << "32-bit value stored as text";
+  ASSERT_NE(FindSetting(viewer, 4), nullptr);
+  EXPECT_EQ(FindSetting(viewer, 4)->currentValue.binaryValue.valueLength, 4096u);
+}
+
 }  // namespace
 }  // namespace nvapi::testing
