@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -73,10 +74,8 @@ void DriverTest::TearDown() {
   ::unsetenv("GFXPICK_DRIVER_FAULTS");
   for (auto s : sessions_) Driver().DestroySession(s);
   sessions_.clear();
-  if (!dir_.empty()) {
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
-  }
+  std::error_code ignored;
+  if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
 }
 
 NvDRSSessionHandle DriverTest::OpenSession(bool load) {
