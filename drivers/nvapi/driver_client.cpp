@@ -15,7 +15,8 @@ bool DriverClient::Load(const char* windowsName) {
   if (library) return true;
   library = platform::LoadLibraryA(windowsName);
   if (!library) return false;
-  query = reinterpret_cast<QueryInterfaceFn>(platform::GetProcAddress(library, kQueryInterfaceExport));
+  query =
+      reinterpret_cast<QueryInterfaceFn>(platform::GetProcAddress(library, kQueryInterfaceExport));
   if (!query) return false;
   return Resolve(query, Op::Initialize, &Initialize) &&
          Resolve(query, Op::GetErrorMessage, &GetErrorMessage) &&

@@ -66,12 +66,14 @@ bool ReadField(const NvUnicodeChar (&field)[kUnicodeStringMax], std::string* out
   return ok;
 }
 
-// Stored names fit (the store refuses longer ones); cut defensively anyway.
+// Stored names fit (the store refuses longer ones and bad UTF-8); one that did
+// not would come out empty rather than cut in the middle of a character.
 void WriteField(NvUnicodeChar (&field)[kUnicodeStringMax], const std::string& utf8) {
-  std::u16string wide = platform::ToUtf16(utf8);
-  std::size_t n = std::min(wide.size(), static_cast<std::size_t>(kUnicodeStringMax - 1));
-  std::memcpy(field, wide.data(), n * sizeof(char16_t));
-  field[n] = u'\0';
+  int n = utf8.empty() ? 0
+                       : platform::MultiByteToWideChar(platform::CP_UTF8, utf8.data(),
+                                                       static_cast<int>(utf8.size()), field,
+                                                       kUnicodeStringMax - 1);
+  field[n] = u'\0';  // 0 also when it would not fit: stored names always do
 }
 
 void WriteValue(NVDRS_SETTING_VALUE& out, NvU32 type, const SettingValue& v) {
@@ -346,21 +348,37 @@ extern "C" __attribute__((visibility("default"))) void* nvapi_QueryInterface(nva
   using nvapi::Op;
   namespace d = nvapi::driver;
   switch (static_cast<Op>(id)) {
-    case Op::Initialize: return reinterpret_cast<void*>(&d::Initialize);
-    case Op::GetErrorMessage: return reinterpret_cast<void*>(&d::GetErrorMessage);
-    case Op::DRS_CreateSession: return reinterpret_cast<void*>(&d::CreateSession);
-    case Op::DRS_LoadSettings: return reinterpret_cast<void*>(&d::LoadSettings);
-    case Op::DRS_EnumProfiles: return reinterpret_cast<void*>(&d::EnumProfiles);
-    case Op::DRS_GetProfileInfo: return reinterpret_cast<void*>(&d::GetProfileInfo);
-    case Op::DRS_CreateProfile: return reinterpret_cast<void*>(&d::CreateProfile);
-    case Op::DRS_CreateApplication: return reinterpret_cast<void*>(&d::CreateApplication);
-    case Op::DRS_DeleteProfile: return reinterpret_cast<void*>(&d::DeleteProfile);
-    case Op::DRS_EnumSettings: return reinterpret_cast<void*>(&d::EnumSettings);
-    case Op::DRS_SetSetting: return reinterpret_cast<void*>(&d::SetSetting);
-    case Op::DRS_DeleteProfileSetting: return reinterpret_cast<void*>(&d::DeleteProfileSetting);
-    case Op::DRS_SaveSettings: return reinterpret_cast<void*>(&d::SaveSettings);
-    case Op::DRS_DestroySession: return reinterpret_cast<void*>(&d::DestroySession);
-    case Op::DRS_EnumApplications: return reinterpret_cast<void*>(&d::EnumApplications);
-    default: return nullptr;  // the diagnostic entries are not provided
+    case Op::Initialize:
+      return reinterpret_cast<void*>(&d::Initialize);
+    case Op::GetErrorMessage:
+      return reinterpret_cast<void*>(&d::GetErrorMessage);
+    case Op::DRS_CreateSession:
+      return reinterpret_cast<void*>(&d::CreateSession);
+    case Op::DRS_LoadSettings:
+      return reinterpret_cast<void*>(&d::LoadSettings);
+    case Op::DRS_EnumProfiles:
+      return reinterpret_cast<void*>(&d::EnumProfiles);
+    case Op::DRS_GetProfileInfo:
+      return reinterpret_cast<void*>(&d::GetProfileInfo);
+    case Op::DRS_CreateProfile:
+      return reinterpret_cast<void*>(&d::CreateProfile);
+    case Op::DRS_CreateApplication:
+      return reinterpret_cast<void*>(&d::CreateApplication);
+    case Op::DRS_DeleteProfile:
+      return reinterpret_cast<void*>(&d::DeleteProfile);
+    case Op::DRS_EnumSettings:
+      return reinterpret_cast<void*>(&d::EnumSettings);
+    case Op::DRS_SetSetting:
+      return reinterpret_cast<void*>(&d::SetSetting);
+    case Op::DRS_DeleteProfileSetting:
+      return reinterpret_cast<void*>(&d::DeleteProfileSetting);
+    case Op::DRS_SaveSettings:
+      return reinterpret_cast<void*>(&d::SaveSettings);
+    case Op::DRS_DestroySession:
+      return reinterpret_cast<void*>(&d::DestroySession);
+    case Op::DRS_EnumApplications:
+      return reinterpret_cast<void*>(&d::EnumApplications);
+    default:
+      return nullptr;  // the diagnostic entries are not provided
   }
 }

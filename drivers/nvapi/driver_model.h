@@ -11,9 +11,9 @@ namespace nvapi::driver {
 
 // One value of a setting; which member counts follows the setting's type.
 struct SettingValue {
-  NvU32 u32 = 0;               // NVDRS_DWORD_TYPE
-  std::vector<NvU8> bytes;     // NVDRS_BINARY_TYPE, at most kBinaryDataMax
-  std::u16string text;         // the string types, at most kUnicodeStringMax - 1 units
+  NvU32 u32 = 0;            // NVDRS_DWORD_TYPE
+  std::vector<NvU8> bytes;  // NVDRS_BINARY_TYPE, at most kBinaryDataMax
+  std::u16string text;      // the string types, at most kUnicodeStringMax - 1 units
   bool operator==(const SettingValue&) const = default;
 };
 

@@ -77,20 +77,28 @@ struct ProfileView {
 
 const char* TypeName(NvU32 type) {
   switch (type) {
-    case NVDRS_DWORD_TYPE: return "dword";
-    case NVDRS_BINARY_TYPE: return "binary";
-    case NVDRS_STRING_TYPE: return "string";
-    case NVDRS_WSTRING_TYPE: return "wstring";
+    case NVDRS_DWORD_TYPE:
+      return "dword";
+    case NVDRS_BINARY_TYPE:
+      return "binary";
+    case NVDRS_STRING_TYPE:
+      return "string";
+    case NVDRS_WSTRING_TYPE:
+      return "wstring";
   }
   return "unknown";
 }
 
 const char* LocationName(NvU32 location) {
   switch (location) {
-    case NVDRS_CURRENT_PROFILE_LOCATION: return "profile";
-    case NVDRS_GLOBAL_PROFILE_LOCATION: return "global";
-    case NVDRS_BASE_PROFILE_LOCATION: return "base";
-    case NVDRS_DEFAULT_PROFILE_LOCATION: return "default";
+    case NVDRS_CURRENT_PROFILE_LOCATION:
+      return "profile";
+    case NVDRS_GLOBAL_PROFILE_LOCATION:
+      return "global";
+    case NVDRS_BASE_PROFILE_LOCATION:
+      return "base";
+    case NVDRS_DEFAULT_PROFILE_LOCATION:
+      return "default";
   }
   return "unknown";
 }
@@ -153,8 +161,10 @@ class Inspector {
     (*apps)[0].version = NVDRS_APPLICATION_VER_V1;
     NvU32 count = static_cast<NvU32>(apps->size());
     NvAPI_Status st = driver.EnumApplications(session_, p.handle, 0, &count, apps->data());
-    if (st == NVAPI_END_ENUMERATION) count = 0;
-    else if (st) return Fail("NvAPI_DRS_EnumApplications", st);
+    if (st == NVAPI_END_ENUMERATION)
+      count = 0;
+    else if (st)
+      return Fail("NvAPI_DRS_EnumApplications", st);
     apps->resize(count);
     return 0;
   }
@@ -164,8 +174,10 @@ class Inspector {
     (*settings)[0].version = NVDRS_SETTING_VER1;
     NvU32 count = static_cast<NvU32>(settings->size());
     NvAPI_Status st = driver.EnumSettings(session_, p.handle, 0, &count, settings->data());
-    if (st == NVAPI_END_ENUMERATION) count = 0;
-    else if (st) return Fail("NvAPI_DRS_EnumSettings", st);
+    if (st == NVAPI_END_ENUMERATION)
+      count = 0;
+    else if (st)
+      return Fail("NvAPI_DRS_EnumSettings", st);
     settings->resize(count);
     return 0;
   }
@@ -185,9 +197,10 @@ int List(bool json) {
   for (std::size_t i = 0; i < profiles.size(); ++i) {
     const NVDRS_PROFILE_V1& p = *profiles[i].info;
     if (json)
-      std::printf("%s\n  {\"name\": %s, \"predefined\": %s, \"applications\": %u, \"settings\": %u}",
-                  i ? "," : "", Json(Utf8(p.profileName)).c_str(),
-                  p.isPredefined ? "true" : "false", p.numOfApps, p.numOfSettings);
+      std::printf(
+          "%s\n  {\"name\": %s, \"predefined\": %s, \"applications\": %u, \"settings\": %u}",
+          i ? "," : "", Json(Utf8(p.profileName)).c_str(), p.isPredefined ? "true" : "false",
+          p.numOfApps, p.numOfSettings);
     else
       std::printf("%s\n", Utf8(p.profileName).c_str());
   }
@@ -223,10 +236,11 @@ int Show(const std::string& name, bool json) {
     std::printf("{\"name\": %s, \"predefined\": %s, \"applications\": [",
                 Json(Utf8(p.profileName)).c_str(), p.isPredefined ? "true" : "false");
     for (std::size_t i = 0; i < apps.size(); ++i)
-      std::printf("%s\n  {\"name\": %s, \"friendlyName\": %s, \"launcher\": %s, \"predefined\": %s}",
-                  i ? "," : "", Json(Utf8(apps[i].appName)).c_str(),
-                  Json(Utf8(apps[i].userFriendlyName)).c_str(),
-                  Json(Utf8(apps[i].launcher)).c_str(), apps[i].isPredefined ? "true" : "false");
+      std::printf(
+          "%s\n  {\"name\": %s, \"friendlyName\": %s, \"launcher\": %s, \"predefined\": %s}",
+          i ? "," : "", Json(Utf8(apps[i].appName)).c_str(),
+          Json(Utf8(apps[i].userFriendlyName)).c_str(), Json(Utf8(apps[i].launcher)).c_str(),
+          apps[i].isPredefined ? "true" : "false");
     std::printf("],\n \"settings\": [");
     for (std::size_t i = 0; i < settings.size(); ++i) {
       const NVDRS_SETTING_V1& s = settings[i];
@@ -294,7 +308,8 @@ int AddProfiles(unsigned long count, const std::string& prefix) {
       return Fail("NvAPI_DRS_SetSetting", st);
     ++added;
   }
-  if (NvAPI_Status st = driver.SaveSettings(in.session())) return Fail("NvAPI_DRS_SaveSettings", st);
+  if (NvAPI_Status st = driver.SaveSettings(in.session()))
+    return Fail("NvAPI_DRS_SaveSettings", st);
   std::printf("added %lu profiles\n", added);
   return 0;
 }

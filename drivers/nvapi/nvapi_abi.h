@@ -30,9 +30,9 @@ constexpr NvAPI_Status NVAPI_INVALID_HANDLE = -8;
 constexpr NvAPI_Status NVAPI_INCOMPATIBLE_STRUCT_VERSION = -9;
 // Statuses of this driver's own numbering, for situations the ones above do
 // not name.
-constexpr NvAPI_Status NVAPI_PROFILE_NOT_FOUND = -101;          // handle not issued by the session
-constexpr NvAPI_Status NVAPI_SETTING_NOT_FOUND = -102;          // the profile does not hold it
-constexpr NvAPI_Status NVAPI_PROFILE_NAME_IN_USE = -103;        // names are unique, ASCII case ignored
+constexpr NvAPI_Status NVAPI_PROFILE_NOT_FOUND = -101;    // handle not issued by the session
+constexpr NvAPI_Status NVAPI_SETTING_NOT_FOUND = -102;    // the profile does not hold it
+constexpr NvAPI_Status NVAPI_PROFILE_NAME_IN_USE = -103;  // names are unique, ASCII case ignored
 constexpr NvAPI_Status NVAPI_EXECUTABLE_ALREADY_IN_USE = -104;  // an application has one profile
 constexpr NvAPI_Status NVAPI_SETTING_TYPE_MISMATCH = -105;      // known or held with another type
 constexpr NvAPI_Status NVAPI_PROFILE_NOT_REMOVABLE = -106;      // the base profile stays

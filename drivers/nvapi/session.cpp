@@ -17,6 +17,7 @@ Session::~Session() { store_->EndSnapshot(); }
 void Session::Clear() {
   order_.clear();
   profiles_.clear();
+  indexed_ = false;
   byKey_.clear();
   byDbId_.clear();
   addedApps_.clear();
@@ -34,15 +35,10 @@ NvAPI_Status Session::Load() {
   }
   order_.reserve(rows.size());
   profiles_.reserve(rows.size());
-  byKey_.reserve(rows.size());
-  byDbId_.reserve(rows.size());
   for (ProfileRow& row : rows) {
     auto p = std::make_unique<Profile>();
     p->handle = NewHandle();
-    std::string key = NameKey(row.name);
-    if (!byKey_.emplace(key, p->handle).second) continue;
     if (row.isBase) base_ = p->handle;
-    byDbId_[row.dbId] = p->handle;
     p->row = std::move(row);
     order_.push_back(p->handle);
     profiles_.emplace(p->handle, std::move(p));
@@ -51,18 +47,32 @@ NvAPI_Status Session::Load() {
   return NVAPI_OK;
 }
 
+void Session::EnsureIndexes() {
+  if (indexed_) return;
+  byKey_.reserve(order_.size());
+  byDbId_.reserve(order_.size());
+  for (Handle h : order_) {
+    const Profile& p = *profiles_.at(h);
+    byKey_.emplace(NameKey(p.row.name), h);
+    if (p.row.dbId != 0) byDbId_.emplace(p.row.dbId, h);
+  }
+  indexed_ = true;
+}
+
 NvAPI_Status Session::Save() {
   std::map<std::string, std::int64_t> ids;
   NvAPI_Status status = store_->Apply(log_, &ids);
   if (status != NVAPI_OK) return status;
   log_.clear();
-  for (const auto& [key, id] : ids) {
-    auto it = byKey_.find(key);
-    if (it == byKey_.end()) continue;
-    Profile* p = Find(it->second);
-    if (p && p->row.dbId == 0) {
-      p->row.dbId = id;
-      byDbId_[id] = p->handle;
+  // Profiles created in this session now have rows.
+  if (!ids.empty()) {
+    for (Handle h : order_) {
+      Profile& p = *profiles_.at(h);
+      if (p.row.dbId != 0) continue;
+      auto it = ids.find(NameKey(p.row.name));
+      if (it == ids.end()) continue;
+      p.row.dbId = it->second;
+      if (indexed_) byDbId_[it->second] = h;
     }
   }
   return NVAPI_OK;
@@ -90,9 +100,14 @@ NvAPI_Status Session::ProfileAt(NvU32 index, Handle* handle) const {
   return NVAPI_OK;
 }
 
+// Stored counts beyond this are not believed (a damaged row would make
+// callers size huge arrays); the profile's details are read and counted.
+constexpr NvU32 kPlausibleCount = 1024;
+
 NvAPI_Status Session::CountSettings(Profile& p, NvU32* count) {
   Profile* base = Base();
-  if (!p.detailsLoaded && (!baseIdsChanged_ || !base || base == &p)) {
+  if (!p.detailsLoaded && p.row.ownCount <= kPlausibleCount &&
+      (!baseIdsChanged_ || !base || base == &p)) {
     NvU32 inherited = (base && base != &p) ? static_cast<NvU32>(base->settings.size()) : 0;
     *count = p.row.ownCount + inherited - std::min(inherited, p.row.ownInBaseCount);
     return NVAPI_OK;
@@ -104,6 +119,7 @@ NvAPI_Status Session::CountSettings(Profile& p, NvU32* count) {
 }
 
 NvAPI_Status Session::CountApplications(Profile& p, NvU32* count) {
+  if (!p.detailsLoaded && p.row.appCount > kPlausibleCount && !LoadDetails(p)) return NVAPI_ERROR;
   *count = p.detailsLoaded ? static_cast<NvU32>(p.apps.size()) : p.row.appCount;
   return NVAPI_OK;
 }
@@ -127,6 +143,7 @@ NvAPI_Status Session::ListApplications(Profile& p, const std::vector<Application
 }
 
 NvAPI_Status Session::CreateProfile(const std::string& name, NvU32 gpuSupport, Handle* handle) {
+  EnsureIndexes();
   std::string key = NameKey(name);
   if (byKey_.count(key)) return NVAPI_PROFILE_NAME_IN_USE;
   auto p = std::make_unique<Profile>();
@@ -149,6 +166,7 @@ NvAPI_Status Session::CreateProfile(const std::string& name, NvU32 gpuSupport, H
 
 NvAPI_Status Session::DeleteProfile(Profile& p) {
   if (p.handle == base_) return NVAPI_PROFILE_NOT_REMOVABLE;
+  EnsureIndexes();
   std::string key = NameKey(p.row.name);
   if (p.row.dbId == 0) {
     // Never stored: forget its changes since its creation instead of
@@ -157,9 +175,9 @@ NvAPI_Status Session::DeleteProfile(Profile& p) {
       return c.kind == Change::Kind::DeleteProfile && c.profileKey == key;
     });
     auto from = lastDelete == log_.rend() ? log_.begin() : lastDelete.base();
-    log_.erase(std::remove_if(from, log_.end(),
-                              [&](const Change& c) { return c.profileKey == key; }),
-               log_.end());
+    log_.erase(
+        std::remove_if(from, log_.end(), [&](const Change& c) { return c.profileKey == key; }),
+        log_.end());
   } else {
     Change c;
     c.kind = Change::Kind::DeleteProfile;
@@ -167,7 +185,7 @@ NvAPI_Status Session::DeleteProfile(Profile& p) {
     log_.push_back(std::move(c));
     byDbId_.erase(p.row.dbId);
   }
-  byKey_.erase(key);
+  if (auto it = byKey_.find(key); it != byKey_.end() && it->second == p.handle) byKey_.erase(it);
   order_.erase(std::find(order_.begin(), order_.end(), p.handle));
   profiles_.erase(p.handle);  // `p` dies here
   return NVAPI_OK;
@@ -175,6 +193,7 @@ NvAPI_Status Session::DeleteProfile(Profile& p) {
 
 NvAPI_Status Session::CreateApplication(Profile& p, Application app) {
   if (!LoadDetails(p)) return NVAPI_ERROR;
+  EnsureIndexes();
   std::string key = NameKey(app.name);
   for (const Application& a : p.apps)
     if (NameKey(a.name) == key) return NVAPI_EXECUTABLE_ALREADY_IN_USE;

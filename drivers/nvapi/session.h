@@ -61,12 +61,16 @@ class Session {
 
  private:
   bool LoadDetails(Profile& p);
+  // The name and row-id indexes, built on first need: a session that only
+  // searches and changes a found profile never pays for them.
+  void EnsureIndexes();
   Profile* Base();
   void Clear();
 
   std::unique_ptr<SettingsStore> store_;
   std::vector<Handle> order_;  // enumeration order
   std::unordered_map<Handle, std::unique_ptr<Profile>> profiles_;
+  bool indexed_ = false;
   std::unordered_map<std::string, Handle> byKey_;
   std::unordered_map<std::int64_t, Handle> byDbId_;
   std::unordered_map<std::string, Handle> addedApps_;  // app key -> owner, added in this session

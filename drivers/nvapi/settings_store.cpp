@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -47,8 +48,7 @@ class Statement {
     // A zero-length blob must stay a blob (not NULL), so point at something.
     static const char kEmpty = 0;
     if (stmt_)
-      sqlite3_bind_blob(stmt_, i, size ? data : &kEmpty, static_cast<int>(size),
-                        SQLITE_TRANSIENT);
+      sqlite3_bind_blob(stmt_, i, size ? data : &kEmpty, static_cast<int>(size), SQLITE_TRANSIENT);
     return *this;
   }
   Statement& BindValue(int i, NvU32 type, const SettingValue& v) {
@@ -69,9 +69,11 @@ class Statement {
     std::string s = p ? std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n))
                       : std::string();
     if (std::memchr(s.data(), 0, s.size())) return std::nullopt;
-    bool ok = true;
-    std::u16string wide = platform::ToUtf16(s, &ok);
-    if (!ok || wide.size() >= static_cast<std::size_t>(kUnicodeStringMax)) return std::nullopt;
+    // Counting only: valid UTF-8 that fits a driver text field.
+    int units = s.empty() ? 0
+                          : platform::MultiByteToWideChar(platform::CP_UTF8, s.data(),
+                                                          static_cast<int>(s.size()), nullptr, 0);
+    if ((!s.empty() && units == 0) || units >= kUnicodeStringMax) return std::nullopt;
     return s;
   }
   // A value column of the given type, checked against the record limits.
@@ -244,9 +246,8 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path) {
   std::string parent = ParentFolder(path);
   if (!parent.empty()) platform::CreateFolderChain(parent);
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+  int rc = sqlite3_open_v2(
+      path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   std::unique_ptr<SettingsStore> store(new SettingsStore(db));
   if (rc != SQLITE_OK) return nullptr;
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
@@ -319,9 +320,14 @@ void SettingsStore::EndSnapshot() {
 
 bool SettingsStore::ReadProfiles(std::vector<ProfileRow>* rows) {
   rows->clear();
+  {
+    Statement n(db_, "SELECT count(*) FROM profile");
+    if (n.Step() == SQLITE_ROW)
+      rows->reserve(static_cast<std::size_t>(std::max<std::int64_t>(0, n.Int(0))));
+  }
   Statement q(db_,
               "SELECT id, name, gpu_support, is_predefined, is_base, app_count, own_count, "
-              "own_in_base_count FROM profile ORDER BY is_base DESC, id");
+              "own_in_base_count FROM profile ORDER BY id");
   if (!q.ok()) return false;
   int rc;
   bool baseSeen = false;
@@ -344,6 +350,8 @@ bool SettingsStore::ReadProfiles(std::vector<ProfileRow>* rows) {
     row.ownInBaseCount = std::min(count(7), row.ownCount);
     rows->push_back(std::move(row));
   }
+  // The base profile enumerates first.
+  std::stable_partition(rows->begin(), rows->end(), [](const ProfileRow& r) { return r.isBase; });
   return rc == SQLITE_DONE;
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -73,10 +74,8 @@ void DriverTest::TearDown() {
   ::unsetenv("GFXPICK_DRIVER_FAULTS");
   for (auto s : sessions_) Driver().DestroySession(s);
   sessions_.clear();
-  if (!dir_.empty()) {
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
-  }
+  std::error_code ignored;
+  if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
 }
 
 NvDRSSessionHandle DriverTest::OpenSession(bool load) {
@@ -177,6 +176,16 @@ std::string DriverTest::QueryText(const std::string& sql) {
   }
   sqlite3_close(db);
   return result;
+}
+
+void DriverTest::Execute(const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(db_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+      << (error ? error : "");
+  sqlite3_free(error);
+  sqlite3_close(db);
 }
 
 pid_t DriverTest::Spawn(const std::vector<std::string>& argv, const std::string& outFile) {

@@ -48,6 +48,8 @@ class DriverTest : public ::testing::Test {
   // A single integer (or text) from the database file itself.
   long long QueryInt(const std::string& sql);
   std::string QueryText(const std::string& sql);
+  // Writes to the database file behind the driver's back.
+  void Execute(const std::string& sql);
 
   ProcessResult Run(const std::vector<std::string>& argv);
   pid_t Spawn(const std::vector<std::string>& argv, const std::string& outFile);

@@ -47,9 +47,12 @@ TEST_F(DriverMisuseTest, CallsBeforeInitializeAreRefusedUntilItSucceeds) {
 }
 
 TEST_F(DriverMisuseTest, WrongVersionWordsAreIncompatible) {
-  const NvU32 badVersions[] = {0, MakeVersion(sizeof(NVDRS_PROFILE_V1), 2),
-                               NVDRS_PROFILE_VER1 + 4, NVDRS_APPLICATION_VER_V1,
-                               NVDRS_SETTING_VER1, 0xFFFFFFFF};
+  const NvU32 badVersions[] = {0,
+                               MakeVersion(sizeof(NVDRS_PROFILE_V1), 2),
+                               NVDRS_PROFILE_VER1 + 4,
+                               NVDRS_APPLICATION_VER_V1,
+                               NVDRS_SETTING_VER1,
+                               0xFFFFFFFF};
   auto info = std::make_unique<NVDRS_PROFILE_V1>();
   auto app = std::make_unique<NVDRS_APPLICATION_V1>();
   auto setting = std::make_unique<NVDRS_SETTING_V1>();
@@ -204,16 +207,20 @@ TEST_F(DriverMisuseTest, MalformedRecordsAreRefused) {
     NvAPI_Status status;
   } profiles[] = {
       {"unterminated name",
-       [](NVDRS_PROFILE_V1& r) { std::fill(std::begin(r.profileName), std::end(r.profileName), u'A'); },
+       [](NVDRS_PROFILE_V1& r) {
+         std::fill(std::begin(r.profileName), std::end(r.profileName), u'A');
+       },
        NVAPI_INVALID_ARGUMENT},
       {"empty name", [](NVDRS_PROFILE_V1&) {}, NVAPI_INVALID_ARGUMENT},
       {"lone surrogate", [](NVDRS_PROFILE_V1& r) { r.profileName[0] = 0xD800; },
        NVAPI_INVALID_ARGUMENT},
       {"name in use, other case", [](NVDRS_PROFILE_V1& r) { CopyName(r.profileName, "some GAME"); },
        NVAPI_PROFILE_NAME_IN_USE},
-      {"longest name", [](NVDRS_PROFILE_V1& r) {
+      {"longest name",
+       [](NVDRS_PROFILE_V1& r) {
          std::fill(std::begin(r.profileName), std::end(r.profileName) - 1, u'B');
-       }, NVAPI_OK},
+       },
+       NVAPI_OK},
   };
   for (const auto& c : profiles) {
     *info = {};
@@ -306,9 +313,9 @@ TEST_F(DriverMisuseTest, MalformedRecordsAreRefused) {
 }
 
 TEST_F(DriverMisuseTest, ErrorMessagesAreShortTerminatedAscii) {
-  const NvAPI_Status statuses[] = {0,    -1,   -2,   -3,   -4,   -5,    -6,      -7,     -8,
-                                   -9,   -101, -102, -103, -104, -105,  -106,    -10,    1,
-                                   -160, 12345, INT_MIN, INT_MAX};
+  const NvAPI_Status statuses[] = {0,   -1, -2,   -3,    -4,      -5,     -6,   -7,
+                                   -8,  -9, -101, -102,  -103,    -104,   -105, -106,
+                                   -10, 1,  -160, 12345, INT_MIN, INT_MAX};
   for (NvAPI_Status st : statuses) {
     char text[kShortStringMax + 8];
     std::memset(text, 0x7F, sizeof text);

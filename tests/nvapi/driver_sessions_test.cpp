@@ -134,18 +134,21 @@ TEST_P(DriverFaultsTest, ChosenCallsFailWithoutActing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, DriverFaultsTest,
-    ::testing::Values(
-        FaultCase{"None", "", {0, 0, 0}, NVAPI_OK},
-        FaultCase{"SecondCall", "NvAPI_DRS_SetSetting=-1@2", {0, -1, 0, 0}, NVAPI_OK},
-        FaultCase{"FirstAndThird", "NvAPI_DRS_SetSetting=-1@1,NvAPI_DRS_SetSetting=-5@3",
-                  {-1, 0, -5, 0}, NVAPI_OK},
-        FaultCase{"EveryCall", "NvAPI_DRS_CreateApplication=-1", {0}, NVAPI_ERROR},
-        FaultCase{"AnyStatus", "NvAPI_DRS_SetSetting=-8", {-8, -8}, NVAPI_OK},
-        // Malformed entries are skipped one by one; the good one still applies.
-        FaultCase{"Malformed", "garbage,=1,NvAPI_DRS_SetSetting=x,NvAPI_DRS_SetSetting=-1@0,"
-                  "NvAPI_DRS_SetSetting=-1@,NvAPI_DRS_SetSetting=99999999999,"
-                  " NvAPI_DRS_CreateApplication = -3 ,",
-                  {0, 0}, NVAPI_NO_IMPLEMENTATION}),
+    ::testing::Values(FaultCase{"None", "", {0, 0, 0}, NVAPI_OK},
+                      FaultCase{"SecondCall", "NvAPI_DRS_SetSetting=-1@2", {0, -1, 0, 0}, NVAPI_OK},
+                      FaultCase{"FirstAndThird",
+                                "NvAPI_DRS_SetSetting=-1@1,NvAPI_DRS_SetSetting=-5@3",
+                                {-1, 0, -5, 0},
+                                NVAPI_OK},
+                      FaultCase{"EveryCall", "NvAPI_DRS_CreateApplication=-1", {0}, NVAPI_ERROR},
+                      FaultCase{"AnyStatus", "NvAPI_DRS_SetSetting=-8", {-8, -8}, NVAPI_OK},
+                      // Malformed entries are skipped one by one; the good one still applies.
+                      FaultCase{"Malformed",
+                                "garbage,=1,NvAPI_DRS_SetSetting=x,NvAPI_DRS_SetSetting=-1@0,"
+                                "NvAPI_DRS_SetSetting=-1@,NvAPI_DRS_SetSetting=99999999999,"
+                                " NvAPI_DRS_CreateApplication = -3 ,",
+                                {0, 0},
+                                NVAPI_NO_IMPLEMENTATION}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DriverTest, FaultsOnSessionCallsLeaveTheDatabaseAlone) {

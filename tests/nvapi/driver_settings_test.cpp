@@ -11,8 +11,8 @@ using DriverSettingsTest = DriverTest;
 
 TEST_F(DriverSettingsTest, FirstUseCreatesFoldersAndSeed) {
   NvDRSSessionHandle s = OpenSession();
-  EXPECT_EQ(ProfileNames(s),
-            (std::vector<std::string>{"Base Profile", "Some Game", "Office Viewer", "Video Player"}));
+  EXPECT_EQ(ProfileNames(s), (std::vector<std::string>{"Base Profile", "Some Game", "Office Viewer",
+                                                       "Video Player"}));
   auto base = Info(s, FindProfile(s, "Base Profile"));
   ASSERT_TRUE(base);
   EXPECT_EQ(base->isPredefined, 1u);
@@ -53,7 +53,7 @@ TEST_F(DriverSettingsTest, OwnSettingsComeFirstThenInheritedOnes) {
   ASSERT_NE(FindSetting(fresh, kRenderingMode), nullptr);
   EXPECT_EQ(FindSetting(fresh, kRenderingMode)->currentValue.u32Value, 1u);
 
-  ASSERT_EQ(SetDword(s, p, kRenderingMode, 0), NVAPI_OK);  // overrides a base setting
+  ASSERT_EQ(SetDword(s, p, kRenderingMode, 0), NVAPI_OK);       // overrides a base setting
   ASSERT_EQ(SetDword(s, p, kVsyncMode, 0x08416747), NVAPI_OK);  // one the base lacks
   auto all = Settings(s, p);
   ASSERT_EQ(all.size(), base.size() + 1);
@@ -96,9 +96,9 @@ TEST_F(DriverSettingsTest, EnumerationWindowsFollowStartAndCount) {
   EXPECT_EQ(window[2].version, 0xABABABABu) << "wrote past *count records";
 
   count = 3;  // asks for more than remain
-  ASSERT_EQ(Driver().EnumSettings(s, game, static_cast<NvU32>(all.size()) - 1, &count,
-                                  window.data()),
-            NVAPI_OK);
+  ASSERT_EQ(
+      Driver().EnumSettings(s, game, static_cast<NvU32>(all.size()) - 1, &count, window.data()),
+      NVAPI_OK);
   EXPECT_EQ(count, 1u);
   EXPECT_EQ(window[0].settingId, all.back().settingId);
 }
@@ -197,6 +197,35 @@ TEST_F(DriverSettingsTest, ProfileInfoCountsWhatEnumerationsReport) {
     EXPECT_EQ(info->numOfSettings, baseCount + 1);  // the vsync setting; mode overrides
     EXPECT_EQ(Settings(ses, q).size(), info->numOfSettings);
   }
+}
+
+TEST_F(DriverSettingsTest, DamagedRowsAreSkippedOrRecounted) {
+  CloseSession(OpenSession());  // creates the seeded database
+  Execute(
+      "UPDATE profile SET own_count = 100000, app_count = 70000 WHERE name = 'Some Game';"
+      "INSERT INTO setting(profile_id, setting_id, type, value) SELECT id, 1, 9, 0 FROM profile "
+      "  WHERE name = 'Office Viewer';"
+      "INSERT INTO setting(profile_id, setting_id, type, value) SELECT id, 2, 1, zeroblob(4097) "
+      "  FROM profile WHERE name = 'Office Viewer';"
+      "INSERT INTO setting(profile_id, setting_id, type, value) SELECT id, 3, 0, 'text' "
+      "  FROM profile WHERE name = 'Office Viewer';"
+      "INSERT INTO setting(profile_id, setting_id, type, value) SELECT id, 4, 1, zeroblob(4096) "
+      "  FROM profile WHERE name = 'Office Viewer';"
+      "INSERT INTO profile(name, name_key) VALUES(CAST(x'C3' AS TEXT), 'bad');"
+      "INSERT INTO profile(name, name_key) VALUES(printf('%.2048c', 'x'), 'long');");
+  NvDRSSessionHandle s = OpenSession();
+  EXPECT_EQ(ProfileNames(s).size(), 4u) << "bad UTF-8 and over-long names are skipped";
+  NvDRSProfileHandle game = FindProfile(s, "Some Game");
+  auto info = Info(s, game);
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->numOfApps, 1u);
+  EXPECT_EQ(info->numOfSettings, 7u);
+  auto viewer = Settings(s, FindProfile(s, "Office Viewer"));
+  EXPECT_EQ(FindSetting(viewer, 1), nullptr) << "unknown type";
+  EXPECT_EQ(FindSetting(viewer, 2), nullptr) << "byte array past 4096";
+  EXPECT_EQ(FindSetting(viewer, 3), nullptr) << "32-bit value stored as text";
+  ASSERT_NE(FindSetting(viewer, 4), nullptr);
+  EXPECT_EQ(FindSetting(viewer, 4)->currentValue.binaryValue.valueLength, 4096u);
 }
 
 }  // namespace

@@ -37,8 +37,7 @@ TEST_F(DrsInspectTest, ShowsAProfileFoundByNameOrApplication) {
     EXPECT_NE(r.out.find("0x10F9DC81 SHIM_RENDERING_MODE_ID"), std::string::npos) << r.out;
     // Own and inherited settings, each with its location.
     EXPECT_NE(r.out.find("dword   0x00000001 profile\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("OGL_TRIPLE_BUFFER_ID       dword   0x00000000 base\n"),
-              std::string::npos)
+    EXPECT_NE(r.out.find("OGL_TRIPLE_BUFFER_ID       dword   0x00000000 base\n"), std::string::npos)
         << r.out;
   }
 }
