@@ -1,45 +1,55 @@
 #include "platform/message_box.h"
 
-#include <unistd.h>
-
-#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/last_error.h"
+#include "platform/ui_backend.h"
+#include "platform/window.h"
 
 namespace platform {
 namespace {
 
 MessageBoxHandler installedHandler = nullptr;
 
-int TerminalMessageBox(WindowHandle owner, const char* text, const char* caption,
-                       unsigned style) {
-  (void)caption;
-  (void)style;
-  if (owner) {
-    // Without a window system no handle can name a window.
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
+struct DisableCollector {
+  std::vector<WindowHandle> disabled;
+  void Disable(WindowHandle window) {
+    if (window && IsWindowEnabled(window)) {
+      EnableWindow(window, false);
+      disabled.push_back(window);
+    }
   }
-  std::string line = text ? text : "";
-  if (line.empty() || line.back() != '\n') line.push_back('\n');
-  const char* p = line.data();
-  std::size_t left = line.size();
-  while (left > 0) {
-    ssize_t n = ::write(2, p, left);
-    if (n <= 0) break;
-    p += n;
-    left -= std::size_t(n);
-  }
-  SetLastError(ERROR_SUCCESS);
-  return (style & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
+};
+
+bool DisableThreadWindow(WindowHandle window, LPARAM data) {
+  reinterpret_cast<DisableCollector*>(data)->Disable(window);
+  return true;
 }
 
 }  // namespace
 
 int MessageBoxA(WindowHandle owner, const char* text, const char* caption, unsigned style) {
-  MessageBoxHandler handler = installedHandler ? installedHandler : TerminalMessageBox;
-  return handler(owner, text, caption, style);
+  if (installedHandler) return installedHandler(owner, text, caption, style);
+  if (owner && !IsWindow(owner)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  // While the box shows, a task-modal box disables every top-level window of
+  // the thread, any other box its owner's window; both come back afterwards.
+  DisableCollector collector;
+  WindowHandle active = GetActiveWindow();
+  if (style & MB_TASKMODAL)
+    EnumThreadWindows(GetCurrentThreadId(), DisableThreadWindow,
+                      reinterpret_cast<LPARAM>(&collector));
+  if (owner) collector.Disable(GetAncestor(owner, GA_ROOT));
+  int result = SelectedUiBackend().ShowMessageBox(owner, text ? text : "",
+                                                  caption ? caption : "Error", style);
+  for (auto it = collector.disabled.rbegin(); it != collector.disabled.rend(); ++it)
+    EnableWindow(*it, true);
+  if (active && IsWindow(active)) SetActiveWindow(active);
+  SetLastError(ERROR_SUCCESS);
+  return result;
 }
 
 void SetMessageBoxHandler(MessageBoxHandler handler) { installedHandler = handler; }

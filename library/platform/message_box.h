@@ -1,6 +1,8 @@
 // The message box. Which user interface shows it is decided by the window
-// system's backend; with no display and no ZN_UI, the text goes to standard
-// error and the box counts as closed with its first button.
+// system's backend (ui_backend.h); with no display and no ZN_UI, the text
+// goes to standard error and the box counts as closed with its first button.
+// A task-modal box (MB_TASKMODAL) disables every top-level window of the
+// calling thread while it shows; any box disables its owner's window.
 #pragma once
 
 #include "platform/window_handle.h"
@@ -30,8 +32,8 @@ constexpr int IDNO = 7;
 // not a window).
 int MessageBoxA(WindowHandle owner, const char* text, const char* caption, unsigned style);
 
-// The window system installs the backend's message box here. Null restores
-// the terminal fallback.
+// Replaces the backend's message box altogether (tests, embedding). Null
+// returns to the backend's.
 using MessageBoxHandler = int (*)(WindowHandle owner, const char* text, const char* caption,
                                   unsigned style);
 void SetMessageBoxHandler(MessageBoxHandler handler);

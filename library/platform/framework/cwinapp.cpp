@@ -13,12 +13,6 @@ CWinApp::~CWinApp() {
   if (currentApp == this) currentApp = nullptr;
 }
 
-bool CWinApp::InitInstance() { return true; }
-
-int CWinApp::Run() { return ExitInstance(); }
-
-int CWinApp::ExitInstance() { return 0; }
-
 CWinApp* AfxGetApp() { return currentApp; }
 
 int AfxWinMain(int argc, char** argv) {

@@ -3,23 +3,18 @@
 // One CWinApp-derived object exists per process, as a global; its constructor
 // registers it. The entry (AfxWinMain) records the arguments, calls
 // InitInstance, and when that reports failure ends the run through
-// ExitInstance, as the framework does for a failed initialisation.
+// ExitInstance, as the framework does for a failed initialisation. The
+// application is also the thread object of the thread that made it.
 #pragma once
 
-#include "platform/framework/cobject.h"
+#include "platform/framework/cwinthread.h"
 
 namespace framework {
 
-class CWinApp : public CObject {
+class CWinApp : public CWinThread {
  public:
   explicit CWinApp(const char* appName = nullptr);
   ~CWinApp() override;
-
-  // The initialisation entry: true to go on into the message loop.
-  virtual bool InitInstance();
-  // The message loop; returns the exit code.
-  virtual int Run();
-  virtual int ExitInstance();
 
   const char* appName() const { return appName_; }
 

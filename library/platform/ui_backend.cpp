@@ -1,0 +1,143 @@
+// Backend selection (the one place that reads ZN_UI), the shared defaults of
+// the backend interface, and the no-display backend.
+#include "platform/ui_backend.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "platform/file_dialog.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/message_box.h"
+#include "platform/process.h"
+#include "platform/window_internal.h"
+
+namespace platform {
+
+void UiBackend::CreateNativeWindow(WindowHandle) {}
+void UiBackend::DestroyNativeWindow(WindowHandle) {}
+void UiBackend::PlaceNativeWindow(WindowHandle) {}
+void UiBackend::ShowNativeWindow(WindowHandle, bool) {}
+void UiBackend::FillRect(WindowHandle, const RECT&, std::uint32_t) {}
+void UiBackend::DrawText(WindowHandle, int, int, std::string_view, const LOGFONTA&, std::uint32_t) {
+}
+void UiBackend::FlushPaint(WindowHandle) {}
+void UiBackend::MeasureFont(const LOGFONTA& font, TEXTMETRICA* metrics) {
+  internal::FixedMeasureFont(font, DotsPerInch(), metrics);
+}
+SIZE UiBackend::MeasureText(const LOGFONTA& font, std::string_view text) {
+  return internal::FixedMeasureText(font, DotsPerInch(), text);
+}
+void UiBackend::MessageFont(LOGFONTA* font) { internal::FixedMessageFont(DotsPerInch(), font); }
+int UiBackend::DotsPerInch() { return 96; }
+std::vector<MonitorLayout> UiBackend::Monitors() {
+  return {MonitorLayout{RECT{0, 0, 1920, 1080}, RECT{0, 0, 1920, 1040}}};
+}
+
+void EndForLackOfAPerson(const std::string& line) {
+  std::string text = line + "\n";
+  const char* p = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    ssize_t n = ::write(2, p, left);
+    if (n <= 0) break;
+    p += n;
+    left -= std::size_t(n);
+  }
+  ExitProcess(kNoPersonExitStatus);
+}
+
+namespace {
+
+// No display: a message box writes its text to standard error; a dialog
+// that needs a person is reported once and asked to close, which is how its
+// owner's cancel path runs.
+class NoDisplayBackend final : public UiBackend {
+ public:
+  const char* Name() const override { return "none"; }
+
+  int ShowMessageBox(WindowHandle, const char* text, const char* caption, unsigned style) override {
+    (void)caption;
+    std::string line = text ? text : "";
+    if (line.empty() || line.back() != '\n') line.push_back('\n');
+    WriteErr(line);
+    return (style & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
+  }
+
+  bool RunFileDialog(const FileDialogRequest& request, std::string*) override {
+    WriteErr("no display: the file dialog \"" + request.title +
+             "\" cannot be shown; it counts as cancelled\n");
+    return false;
+  }
+
+  void WaitForInput(WaitKind kind, std::uint64_t deadline) override {
+    std::uint64_t now = Now();
+    for (WindowHandle window : WindowsAwaitingAPerson()) {
+      auto told = told_.find(window);
+      if (told == told_.end()) {
+        told_[window] = now;
+        WriteErr("no display: the dialog \"" + GetWindowTextString(window) +
+                 "\" cannot be shown; it counts as cancelled\n");
+        PostMessageA(window, WM_CLOSE, 0, 0);
+        return;
+      }
+      // A dialog that outlives its close request by a second would wait
+      // forever for a person.
+      if (now - told->second > 1000)
+        EndForLackOfAPerson("no display: the dialog \"" + GetWindowTextString(window) +
+                            "\" still waits for a person");
+    }
+    if (deadline == kNoDeadline) {
+      if (kind == WaitKind::Messages && internal::CurrentThread().queue.empty())
+        EndForLackOfAPerson("no display: the program waits for input that cannot come");
+      deadline = now + 50;
+    }
+    if (deadline > now)
+      std::this_thread::sleep_for(
+          std::chrono::milliseconds(std::min<std::uint64_t>(deadline - now, 50)));
+  }
+
+  std::uint64_t Now() override {
+    using namespace std::chrono;
+    return std::uint64_t(duration_cast<milliseconds>(steady_clock::now() - start_).count());
+  }
+
+ private:
+  static void WriteErr(const std::string& text) {
+    const char* p = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+      ssize_t n = ::write(2, p, left);
+      if (n <= 0) break;
+      p += n;
+      left -= std::size_t(n);
+    }
+  }
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  std::map<WindowHandle, std::uint64_t> told_;
+};
+
+UiBackend* testBackend = nullptr;
+
+std::unique_ptr<UiBackend> MakeSelectedBackend() {
+  std::string choice = GetEnvironmentVariable("ZN_UI");
+  if (choice == "headless") return MakeHeadlessBackendFromEnvironment();
+  // "gtk", an unknown name, or nothing (with or without a display): no
+  // desktop backend exists yet, so every other choice has no display.
+  return std::make_unique<NoDisplayBackend>();
+}
+
+}  // namespace
+
+UiBackend& SelectedUiBackend() {
+  if (testBackend) return *testBackend;
+  static UiBackend* selected = MakeSelectedBackend().release();  // lives to the process end
+  return *selected;
+}
+
+void SetUiBackendForTesting(UiBackend* backend) { testBackend = backend; }
+
+}  // namespace platform
