@@ -1,0 +1,231 @@
+#include "platform/kernel_objects.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "kernel_folder_fixture.h"
+#include "platform/last_error.h"
+
+namespace {
+
+using namespace platform;
+
+// Runs `body` on another thread and returns its result.
+template <typename Body>
+auto OnOtherThread(Body body) {
+  decltype(body()) result{};
+  std::thread([&] { result = body(); }).join();
+  return result;
+}
+
+using KernelObjects = KernelFolderTest;
+
+TEST_F(KernelObjects, MutexIsRecursiveForItsOwnerOnly) {
+  KernelHandle mutex = CreateMutexW(nullptr, false, nullptr);
+  ASSERT_NE(mutex, nullptr);
+  EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(mutex, INFINITE), WAIT_OBJECT_0);
+  EXPECT_EQ(OnOtherThread([&] { return WaitForSingleObject(mutex, 0); }), WAIT_TIMEOUT);
+  EXPECT_EQ(OnOtherThread([&] { return WaitForSingleObject(mutex, 20); }), WAIT_TIMEOUT);
+  EXPECT_FALSE(OnOtherThread([&] { return ReleaseMutex(mutex); }));
+  EXPECT_TRUE(ReleaseMutex(mutex));
+  // Still held once more.
+  EXPECT_EQ(OnOtherThread([&] { return WaitForSingleObject(mutex, 0); }), WAIT_TIMEOUT);
+  EXPECT_TRUE(ReleaseMutex(mutex));
+  EXPECT_FALSE(ReleaseMutex(mutex));
+  EXPECT_EQ(GetLastError(), ERROR_NOT_OWNER);
+  EXPECT_EQ(OnOtherThread([&] {
+              unsigned long result = WaitForSingleObject(mutex, 0);
+              ReleaseMutex(mutex);
+              return result;
+            }),
+            WAIT_OBJECT_0);
+  EXPECT_TRUE(CloseHandle(mutex));
+}
+
+TEST_F(KernelObjects, InitiallyOwnedMutexBelongsToItsCreator) {
+  KernelHandle mutex = CreateMutexW(nullptr, true, u"owned");
+  ASSERT_NE(mutex, nullptr);
+  EXPECT_EQ(OnOtherThread([&] { return WaitForSingleObject(mutex, 0); }), WAIT_TIMEOUT);
+  EXPECT_TRUE(ReleaseMutex(mutex));
+  EXPECT_TRUE(CloseHandle(mutex));
+}
+
+TEST_F(KernelObjects, MutexOfAThreadThatEndedIsAbandonedOnce) {
+  KernelHandle mutex = CreateMutexW(nullptr, false, u"abandoned");
+  ASSERT_NE(mutex, nullptr);
+  std::thread([&] { EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0); }).join();
+  // The waiter that receives an abandoned mutex owns it.
+  EXPECT_EQ(WaitForSingleObject(mutex, 100), WAIT_ABANDONED);
+  EXPECT_EQ(OnOtherThread([&] { return WaitForSingleObject(mutex, 0); }), WAIT_TIMEOUT);
+  EXPECT_TRUE(ReleaseMutex(mutex));
+  EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+  EXPECT_TRUE(ReleaseMutex(mutex));
+  EXPECT_TRUE(CloseHandle(mutex));
+}
+
+TEST_F(KernelObjects, SemaphoreCountsAndBelongsToNoThread) {
+  KernelHandle semaphore = CreateSemaphoreW(nullptr, 1, 2, nullptr);
+  ASSERT_NE(semaphore, nullptr);
+  EXPECT_EQ(WaitForSingleObject(semaphore, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(semaphore, 0), WAIT_TIMEOUT);  // not recursive
+  long previous = -1;
+  EXPECT_TRUE(OnOtherThread([&] { return ReleaseSemaphore(semaphore, 2, &previous); }));
+  EXPECT_EQ(previous, 0);
+  EXPECT_FALSE(ReleaseSemaphore(semaphore, 1, &previous));
+  EXPECT_EQ(GetLastError(), ERROR_TOO_MANY_POSTS);
+  EXPECT_FALSE(ReleaseSemaphore(semaphore, 0, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(WaitForSingleObject(semaphore, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(semaphore, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(semaphore, 10), WAIT_TIMEOUT);
+  EXPECT_TRUE(CloseHandle(semaphore));
+}
+
+TEST_F(KernelObjects, SemaphoreWaiterWakesOnRelease) {
+  KernelHandle semaphore = CreateSemaphoreW(nullptr, 0, 1, u"wake");
+  ASSERT_NE(semaphore, nullptr);
+  std::atomic<unsigned long> result{WAIT_FAILED};
+  std::thread waiter([&] { result = WaitForSingleObject(semaphore, INFINITE); });
+  EXPECT_TRUE(ReleaseSemaphore(semaphore, 1, nullptr));
+  waiter.join();
+  EXPECT_EQ(result.load(), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(semaphore, 0), WAIT_TIMEOUT);
+  EXPECT_TRUE(CloseHandle(semaphore));
+}
+
+TEST_F(KernelObjects, SemaphoreCountsOutsideTheLimitsAreRefused) {
+  struct Case {
+    long initial, maximum;
+  };
+  for (Case c : {Case{0, 0}, Case{-1, 1}, Case{2, 1}, Case{1, -5}}) {
+    SetLastError(0);
+    EXPECT_EQ(CreateSemaphoreW(nullptr, c.initial, c.maximum, u"limits"), nullptr)
+        << c.initial << "/" << c.maximum;
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  }
+}
+
+TEST_F(KernelObjects, EventsResetByHandOrByTheirWaiter) {
+  KernelHandle manual = CreateEventW(nullptr, true, false, nullptr);
+  KernelHandle automatic = CreateEventW(nullptr, false, true, u"auto");
+  ASSERT_NE(manual, nullptr);
+  ASSERT_NE(automatic, nullptr);
+  EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_TIMEOUT);
+  EXPECT_TRUE(SetEvent(manual));
+  EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_OBJECT_0);
+  EXPECT_TRUE(ResetEvent(manual));
+  EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_TIMEOUT);
+
+  EXPECT_EQ(WaitForSingleObject(automatic, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(automatic, 0), WAIT_TIMEOUT);
+  std::thread setter([&] { SetEvent(automatic); });
+  EXPECT_EQ(WaitForSingleObject(automatic, INFINITE), WAIT_OBJECT_0);
+  setter.join();
+  EXPECT_TRUE(CloseHandle(manual));
+  EXPECT_TRUE(CloseHandle(automatic));
+}
+
+TEST_F(KernelObjects, SecondCreateOpensTheSameObjectUnchanged) {
+  KernelHandle first = CreateSemaphoreW(nullptr, 0, 3, u"shared");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  KernelHandle second = CreateSemaphoreW(nullptr, 3, 3, u"shared");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(WaitForSingleObject(second, 0), WAIT_TIMEOUT);  // the count stayed 0
+  EXPECT_TRUE(ReleaseSemaphore(second, 1, nullptr));
+  EXPECT_EQ(WaitForSingleObject(first, 0), WAIT_OBJECT_0);
+  KernelHandle opened = OpenSemaphoreW(SYNCHRONIZE | SEMAPHORE_MODIFY_STATE, false, u"shared");
+  ASSERT_NE(opened, nullptr);
+  EXPECT_TRUE(CloseHandle(first));
+  EXPECT_TRUE(CloseHandle(second));
+  // Still alive through the third handle.
+  EXPECT_TRUE(ReleaseSemaphore(opened, 3, nullptr));
+  EXPECT_FALSE(ReleaseSemaphore(opened, 1, nullptr));
+  EXPECT_TRUE(CloseHandle(opened));
+}
+
+TEST_F(KernelObjects, ObjectGoesWithItsLastHandle) {
+  KernelHandle mutex = CreateMutexW(nullptr, false, u"short-lived");
+  ASSERT_NE(mutex, nullptr);
+  EXPECT_FALSE(Leftovers().empty());
+  EXPECT_TRUE(CloseHandle(mutex));
+  EXPECT_EQ(OpenMutexW(SYNCHRONIZE, false, u"short-lived"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_TRUE(Leftovers().empty());
+}
+
+TEST_F(KernelObjects, ANameBelongsToOneKind) {
+  struct Case {
+    const char* taken;
+    const char* wanted;
+  };
+  auto create = [](const std::string& kind, const char16_t* name) {
+    if (kind == "mutex") return CreateMutexW(nullptr, false, name);
+    if (kind == "semaphore") return CreateSemaphoreW(nullptr, 1, 1, name);
+    return CreateEventW(nullptr, false, false, name);
+  };
+  auto open = [](const std::string& kind, const char16_t* name) {
+    if (kind == "mutex") return OpenMutexW(SYNCHRONIZE, false, name);
+    if (kind == "semaphore") return OpenSemaphoreW(SYNCHRONIZE, false, name);
+    return OpenEventW(SYNCHRONIZE, false, name);
+  };
+  for (Case c : {Case{"event", "mutex"}, Case{"event", "semaphore"}, Case{"mutex", "semaphore"},
+                 Case{"semaphore", "event"}}) {
+    KernelHandle holder = create(c.taken, u"contested");
+    ASSERT_NE(holder, nullptr);
+    SetLastError(0);
+    EXPECT_EQ(create(c.wanted, u"contested"), nullptr) << c.taken << " then " << c.wanted;
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(open(c.wanted, u"contested"), nullptr) << c.taken << " then " << c.wanted;
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_TRUE(CloseHandle(holder));
+    // Once the name is free again, any kind may take it.
+    KernelHandle taker = create(c.wanted, u"contested");
+    EXPECT_NE(taker, nullptr);
+    EXPECT_TRUE(CloseHandle(taker));
+  }
+}
+
+TEST_F(KernelObjects, NamesStayInsideTheFolderAndStayDistinct) {
+  const char16_t* names[] = {u"a/b", u"a%2Fb", u"../escape", u"Global\\scene", u"caf\u00e9", u"A/B"};
+  std::vector<KernelHandle> handles;
+  for (const char16_t* name : names) {
+    handles.push_back(CreateSemaphoreW(nullptr, 0, 1, name));
+    ASSERT_NE(handles.back(), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS) << "names must not collide";
+  }
+  EXPECT_EQ(Leftovers().size(), std::size(names) + 1);  // the objects and the lock file
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder_).parent_path() / "escape"));
+  for (KernelHandle handle : handles) EXPECT_TRUE(CloseHandle(handle));
+}
+
+TEST_F(KernelObjects, BadNamesAndHandlesFailCleanly) {
+  const char16_t loneSurrogate[] = {u'x', 0xD800, 0};
+  EXPECT_EQ(CreateMutexW(nullptr, false, loneSurrogate), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
+  std::u16string tooLong(300, u'n');
+  EXPECT_EQ(CreateMutexW(nullptr, false, tooLong.c_str()), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_FILENAME_EXCED_RANGE);
+  EXPECT_EQ(OpenMutexW(SYNCHRONIZE, false, nullptr), nullptr);
+
+  KernelHandle semaphore = CreateSemaphoreW(nullptr, 1, 1, nullptr);
+  ASSERT_TRUE(CloseHandle(semaphore));
+  EXPECT_FALSE(CloseHandle(semaphore));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(WaitForSingleObject(semaphore, 0), WAIT_FAILED);
+  EXPECT_EQ(WaitForSingleObject(nullptr, 0), WAIT_FAILED);
+  EXPECT_FALSE(ReleaseSemaphore(semaphore, 1, nullptr));
+  KernelHandle event = CreateEventW(nullptr, true, false, nullptr);
+  EXPECT_FALSE(ReleaseMutex(event));  // the wrong kind of object
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  EXPECT_FALSE(ReleaseSemaphore(event, 1, nullptr));
+  EXPECT_TRUE(CloseHandle(event));
+}
+
+}  // namespace
