@@ -28,6 +28,14 @@ constexpr NvAPI_Status NVAPI_NVIDIA_DEVICE_NOT_FOUND = -6;
 constexpr NvAPI_Status NVAPI_END_ENUMERATION = -7;
 constexpr NvAPI_Status NVAPI_INVALID_HANDLE = -8;
 constexpr NvAPI_Status NVAPI_INCOMPATIBLE_STRUCT_VERSION = -9;
+// Statuses of this driver's own numbering, for situations the ones above do
+// not name.
+constexpr NvAPI_Status NVAPI_PROFILE_NOT_FOUND = -101;          // handle not issued by the session
+constexpr NvAPI_Status NVAPI_SETTING_NOT_FOUND = -102;          // the profile does not hold it
+constexpr NvAPI_Status NVAPI_PROFILE_NAME_IN_USE = -103;        // names are unique, ASCII case ignored
+constexpr NvAPI_Status NVAPI_EXECUTABLE_ALREADY_IN_USE = -104;  // an application has one profile
+constexpr NvAPI_Status NVAPI_SETTING_TYPE_MISMATCH = -105;      // known or held with another type
+constexpr NvAPI_Status NVAPI_PROFILE_NOT_REMOVABLE = -106;      // the base profile stays
 
 // Operation ids, resolved through the export below.
 enum class Op : NvU32 {
@@ -48,6 +56,9 @@ enum class Op : NvU32 {
   // Optional diagnostics, called around every operation when present.
   DiagnosticBefore = 0x33C7358C,
   DiagnosticAfter = 0x593E8644,
+  // This driver's own extension: a profile's applications, enumerated like
+  // its settings (NvAPI_DRS_EnumApplications_t below).
+  DRS_EnumApplications = 0x5A4E0001,
 };
 
 // The library's one export.
@@ -151,6 +162,10 @@ using NvAPI_DRS_DeleteProfileSetting_t = NvAPI_Status (*)(NvDRSSessionHandle ses
                                                           NvU32 settingId);
 using NvAPI_DRS_SaveSettings_t = NvAPI_Status (*)(NvDRSSessionHandle session);
 using NvAPI_DRS_DestroySession_t = NvAPI_Status (*)(NvDRSSessionHandle session);
+using NvAPI_DRS_EnumApplications_t = NvAPI_Status (*)(NvDRSSessionHandle session,
+                                                      NvDRSProfileHandle profile,
+                                                      NvU32 startIndex, NvU32* appCount,
+                                                      NVDRS_APPLICATION_V1* applications);
 using NvAPI_DiagnosticBefore_t = void (*)(NvU32 id);
 using NvAPI_DiagnosticAfter_t = void (*)(NvU32 id, NvAPI_Status status);
 

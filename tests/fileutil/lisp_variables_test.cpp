@@ -1,0 +1,106 @@
+#include "fileutil/lisp_variables.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "temp_folder.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Each test works in a folder of its own ("morwick.ini" is found relative to
+// the current folder) with the settings library from the build.
+class LispVariables : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(::getcwd(previous_, sizeof previous_), nullptr);
+    ASSERT_EQ(::chdir(folder_.path().c_str()), 0);
+    ::setenv("ZN_SYSTEM_DIR", ZN_BINARY_DIR "/lib/gfxpick", 1);
+  }
+  void TearDown() override { ASSERT_EQ(::chdir(previous_), 0); }
+
+  TempFolder folder_;
+  char previous_[4096];
+};
+
+TEST_F(LispVariables, StoredIntegerReadsBackAsTextAndIsInTheFile) {
+  SetLispVariable("count", 42);
+  char out[32] = "stale";
+  EXPECT_NE(GetLispVariable(out, sizeof out, "count"), 0);
+  EXPECT_STREQ(out, "42");
+  std::string ini = ReadAll(folder_ / "morwick.ini");
+  EXPECT_NE(ini.find("count"), std::string::npos) << ini;
+}
+
+TEST_F(LispVariables, MissingVariableGivesZeroAndEmptyText) {
+  char out[32] = "stale";
+  EXPECT_EQ(GetLispVariable(out, sizeof out, "exedir$"), 0);
+  EXPECT_STREQ(out, "");
+}
+
+TEST_F(LispVariables, LongTextsAreCutToTheCallersBuffer) {
+  const std::string longText(259, 'p');  // the longest text a read returns
+  folder_.Write("morwick.ini", "[Morwick/lisp]\nprjdir$=" + longText + "\nhuge=" +
+                                   std::string(5000, 'h') + "\n");
+  char big[400];
+  EXPECT_NE(GetLispVariable(big, sizeof big, "prjdir$"), 0);
+  EXPECT_EQ(std::string(big), longText);
+
+  char small[8 + 2];
+  std::memset(small, '#', sizeof small);
+  EXPECT_NE(GetLispVariable(small, 8, "prjdir$"), 0);
+  EXPECT_EQ(std::string(small), std::string(7, 'p'));
+  EXPECT_EQ(small[8], '#');
+  EXPECT_EQ(small[9], '#');
+
+  // Longer than the read buffer: the settings library refuses it.
+  char out[32] = "stale";
+  EXPECT_EQ(GetLispVariable(out, sizeof out, "huge"), 0);
+  EXPECT_STREQ(out, "");
+}
+
+TEST_F(LispVariables, ReadingIntoTheUserFolderTextItselfIsRefused) {
+  folder_.Write("morwick.ini", "[Morwick/lisp]\nusrdir$=/somewhere/\n");
+  char* user = UserDirectoryBuffer();
+  EXPECT_EQ(GetLispVariable(user, kUserDirectorySize, "usrdir$"), 0);
+  EXPECT_STREQ(user, "");
+  char out[64];
+  EXPECT_NE(GetLispVariable(out, sizeof out, "usrdir$"), 0);
+  EXPECT_STREQ(out, "/somewhere/");
+}
+
+// Without the settings library nothing is read and a failed store is
+// traced. Runs in a child process: the binding of the test process may
+// already have the library loaded, so the child starts afresh.
+TEST_F(LispVariables, WithoutTheSettingsLibraryReadsFailAndStoresAreTraced) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  std::string trace = folder_ / "trace.txt";
+  std::string empty = folder_ / "nolibs";
+  ASSERT_EQ(::mkdir(empty.c_str(), 0700), 0);
+  EXPECT_EXIT(
+      {
+        ::setenv("ZN_SYSTEM_DIR", empty.c_str(), 1);
+        ::setenv("ZN_DEBUG_OUTPUT", trace.c_str(), 1);
+        char out[16] = "stale";
+        int read = GetLispVariable(out, sizeof out, "exedir$");
+        SetLispVariable("count", 1);
+        bool ok = read == 0 && out[0] == 0 &&
+                  ReadAll(trace) == "Unable to set AutoLisp variable\n";
+        std::exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

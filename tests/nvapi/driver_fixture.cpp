@@ -1,0 +1,224 @@
+#include "driver_fixture.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/folders.h"
+#include "platform/text.h"
+
+namespace nvapi::testing {
+
+std::string Utf8(const NvUnicodeChar* field) {
+  return platform::ToUtf8(std::u16string_view(field, platform::WideLength(field)));
+}
+
+void CopyName(NvUnicodeChar (&field)[kUnicodeStringMax], const std::string& utf8) {
+  std::u16string w = platform::ToUtf16(utf8);
+  std::size_t n = std::min<std::size_t>(w.size(), kUnicodeStringMax - 1);
+  std::memcpy(field, w.data(), n * sizeof(char16_t));
+  field[n] = 0;
+}
+
+const NVDRS_SETTING_V1* FindSetting(const std::vector<NVDRS_SETTING_V1>& all, NvU32 id) {
+  for (const auto& s : all)
+    if (s.settingId == id) return &s;
+  return nullptr;
+}
+
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+}  // namespace
+
+DriverClient& DriverTest::Driver() {
+  static DriverClient* client = [] {
+    auto* c = new DriverClient;
+    if (c->Load() && c->Initialize() != NVAPI_OK) c->Initialize = nullptr;
+    return c;
+  }();
+  return *client;
+}
+
+void DriverTest::SetUp() {
+  std::string tmpl = platform::GetFolderPath(platform::Folder::Temp) + "/nvapi-test-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+  dir_ = tmpl;
+  db_ = dir_ + "/state/gfxpick/driver.db";  // folders created on first use
+  ::setenv("GFXPICK_DRIVER_DB", db_.c_str(), 1);
+  ::unsetenv("GFXPICK_DRIVER_FAULTS");
+  ASSERT_NE(Driver().query, nullptr) << "the driver module cannot be loaded";
+  ASSERT_NE(Driver().Initialize, nullptr) << "NvAPI_Initialize failed";
+}
+
+void DriverTest::TearDown() {
+  ::unsetenv("GFXPICK_DRIVER_FAULTS");
+  for (auto s : sessions_) Driver().DestroySession(s);
+  sessions_.clear();
+  if (!dir_.empty()) {
+    std::string cmd = "rm -rf '" + dir_ + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+  }
+}
+
+NvDRSSessionHandle DriverTest::OpenSession(bool load) {
+  NvDRSSessionHandle s = nullptr;
+  EXPECT_EQ(Driver().CreateSession(&s), NVAPI_OK);
+  if (s) sessions_.push_back(s);
+  if (s && load) EXPECT_EQ(Driver().LoadSettings(s), NVAPI_OK);
+  return s;
+}
+
+void DriverTest::CloseSession(NvDRSSessionHandle s) {
+  EXPECT_EQ(Driver().DestroySession(s), NVAPI_OK);
+  std::erase(sessions_, s);
+}
+
+NvDRSProfileHandle DriverTest::FindProfile(NvDRSSessionHandle s, const std::string& name) {
+  NvDRSProfileHandle p = nullptr;
+  for (NvU32 i = 0; Driver().EnumProfiles(s, i, &p) == NVAPI_OK; ++i) {
+    auto info = Info(s, p);
+    if (info && Lower(Utf8(info->profileName)) == Lower(name)) return p;
+  }
+  return nullptr;
+}
+
+NvAPI_Status DriverTest::CreateProfile(NvDRSSessionHandle s, const std::string& name,
+                                       NvDRSProfileHandle* out) {
+  auto info = std::make_unique<NVDRS_PROFILE_V1>();
+  *info = {};
+  info->version = NVDRS_PROFILE_VER1;
+  CopyName(info->profileName, name);
+  return Driver().CreateProfile(s, info.get(), out);
+}
+
+NvAPI_Status DriverTest::CreateApplication(NvDRSSessionHandle s, NvDRSProfileHandle p,
+                                           const std::string& name) {
+  auto app = std::make_unique<NVDRS_APPLICATION_V1>();
+  *app = {};
+  app->version = NVDRS_APPLICATION_VER_V1;
+  CopyName(app->appName, name);
+  CopyName(app->userFriendlyName, name);
+  return Driver().CreateApplication(s, p, app.get());
+}
+
+NvAPI_Status DriverTest::SetDword(NvDRSSessionHandle s, NvDRSProfileHandle p, NvU32 id,
+                                  NvU32 value) {
+  auto rec = std::make_unique<NVDRS_SETTING_V1>();
+  *rec = {};
+  rec->version = NVDRS_SETTING_VER1;
+  rec->settingId = id;
+  rec->currentValue.u32Value = value;
+  return Driver().SetSetting(s, p, rec.get());
+}
+
+std::unique_ptr<NVDRS_PROFILE_V1> DriverTest::Info(NvDRSSessionHandle s, NvDRSProfileHandle p) {
+  auto info = std::make_unique<NVDRS_PROFILE_V1>();
+  *info = {};
+  info->version = NVDRS_PROFILE_VER1;
+  if (Driver().GetProfileInfo(s, p, info.get()) != NVAPI_OK) return nullptr;
+  return info;
+}
+
+std::vector<NVDRS_SETTING_V1> DriverTest::Settings(NvDRSSessionHandle s, NvDRSProfileHandle p) {
+  auto info = Info(s, p);
+  if (!info || info->numOfSettings == 0) return {};
+  std::vector<NVDRS_SETTING_V1> all(info->numOfSettings);
+  all[0].version = NVDRS_SETTING_VER1;
+  NvU32 count = info->numOfSettings;
+  EXPECT_EQ(Driver().EnumSettings(s, p, 0, &count, all.data()), NVAPI_OK);
+  EXPECT_EQ(count, info->numOfSettings) << "numOfSettings differs from what EnumSettings reports";
+  all.resize(count);
+  return all;
+}
+
+std::vector<std::string> DriverTest::ProfileNames(NvDRSSessionHandle s) {
+  std::vector<std::string> names;
+  NvDRSProfileHandle p = nullptr;
+  for (NvU32 i = 0; Driver().EnumProfiles(s, i, &p) == NVAPI_OK; ++i) {
+    auto info = Info(s, p);
+    names.push_back(info ? Utf8(info->profileName) : std::string("<unreadable>"));
+  }
+  return names;
+}
+
+long long DriverTest::QueryInt(const std::string& sql) {
+  std::string text = QueryText(sql);
+  return text.empty() ? -1 : std::stoll(text);
+}
+
+std::string DriverTest::QueryText(const std::string& sql) {
+  sqlite3* db = nullptr;
+  std::string result;
+  if (sqlite3_open_v2(db_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+      result = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return result;
+}
+
+pid_t DriverTest::Spawn(const std::vector<std::string>& argv, const std::string& outFile) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int fd = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) ::dup2(fd, 1);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+int DriverTest::Wait(pid_t pid) {
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return -1;
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+ProcessResult DriverTest::Run(const std::vector<std::string>& argv) {
+  std::string out = dir_ + "/out.txt", err = dir_ + "/err.txt";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(o, 1);
+    ::dup2(e, 2);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  ProcessResult r;
+  r.status = Wait(pid);
+  r.out = ReadFile(out);
+  r.err = ReadFile(err);
+  return r;
+}
+
+}  // namespace nvapi::testing
