@@ -309,6 +309,9 @@ int EZDialog::Show(int showCommand, bool centre) {
   }
   int shown = platform::ShowWindow(dialog, showCommand) ? 1 : 0;
   ChooseFocusTarget(true);
+  // Focus now rather than after the run loop's first sleep, so that input
+  // arriving during that sleep already reaches the focused button.
+  ApplyFocusTarget();
   running_ = true;
   return shown;
 }

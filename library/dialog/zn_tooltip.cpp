@@ -13,6 +13,16 @@ namespace {
 
 bool SamePoint(platform::POINT a, platform::POINT b) { return a.x == b.x && a.y == b.y; }
 
+// A canvas with a window deletes itself when the window goes; the window is
+// destroyed through its handle because the object is gone afterwards.
+void DestroyCanvas(CCanvasDialog* canvas) {
+  canvas->DetachToolTip();
+  if (canvas->m_hWnd && platform::IsWindow(canvas->m_hWnd))
+    platform::DestroyWindow(canvas->m_hWnd);
+  else
+    delete canvas;
+}
+
 }  // namespace
 
 bool CCanvasDialog::CreateCanvas(framework::CWnd* owner) {
@@ -52,11 +62,7 @@ ZnToolTip::~ZnToolTip() {
   if (popup_) {
     CCanvasDialog* popup = popup_;
     popup_ = nullptr;
-    popup->DetachToolTip();
-    if (popup->m_hWnd)
-      popup->DestroyWindow();  // deletes itself
-    else
-      delete popup;
+    DestroyCanvas(popup);
   }
   if (background_) platform::DeleteObject(background_);
 }
@@ -71,11 +77,7 @@ bool ZnToolTip::CreatePopup(framework::CWnd* owner) {
   if (popup_) {
     CCanvasDialog* previous = popup_;
     popup_ = nullptr;
-    previous->DetachToolTip();
-    if (previous->m_hWnd)
-      previous->DestroyWindow();
-    else
-      delete previous;
+    DestroyCanvas(previous);
   }
   auto* popup = new CCanvasDialog(this);
   if (!popup->CreateCanvas(owner)) {
