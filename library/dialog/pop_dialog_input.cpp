@@ -363,9 +363,15 @@ LRESULT PopDialog::KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
     PopDialog* dialog = ServedDialog();
     if (dialog && platform::IsWindowVisible(dialog->m_hWnd) &&
         !(dialog->inPump_ && dialog->IsFocusInside())) {
-      if (!dialog->focusTarget_) dialog->ChooseFocusTarget(false);
-      if (dialog->HandleKey(dialog->focusTarget_, platform::WM_KEYDOWN, unsigned(wParam)))
-        return 1;
+      WindowHandle target = dialog->focusTarget_;
+      if (!target) {
+        // A target chosen only for this key is not kept: it would be stale
+        // by the next key once this one moves the focus.
+        dialog->ChooseFocusTarget(false);
+        target = dialog->focusTarget_;
+        dialog->focusTarget_ = nullptr;
+      }
+      if (dialog->HandleKey(target, platform::WM_KEYDOWN, unsigned(wParam))) return 1;
     }
   }
   return entry.PassOn(code, wParam, lParam);

@@ -222,3 +222,79 @@ TEST_F(RunTest, OutOfRangePressIsIgnored) {
 
 }  // namespace
 }  // namespace dialog_test
+
+namespace dialog_test {
+namespace {
+
+class HookTest : public DialogTest {};
+
+TEST_F(HookTest, KeyboardHookHandlesKeysOutsideThePump) {
+  std::unique_ptr<PopDialog> dialog(BuildChooser());
+  dialog->Show(SW_SHOWNORMAL, false);
+  WindowHandle first = dialog->GetItem(0)->ControlWindow();
+  ASSERT_EQ(GetFocus(), first);
+  CurrentDialog = dialog.get();
+  InjectKey(WM_KEYDOWN, VK_TAB);
+  MSG m;
+  // The hook consumes the key on fetching: focus moves, no Tab arrives.
+  bool tabArrived = false;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    if (m.message == WM_KEYDOWN && m.wParam == VK_TAB) tabArrived = true;
+    DispatchMessageA(&m);
+  }
+  EXPECT_FALSE(tabArrived);
+  EXPECT_EQ(GetFocus(), dialog->GetItem(2)->ControlWindow());
+  InjectKey(WM_KEYDOWN, VK_RETURN);
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+  EXPECT_EQ(dialog->GetPendingIndex(), 2);
+  dialog->DispatchPending();
+  EXPECT_EQ(Chosen().names, std::vector<std::string>{"power"});
+  EXPECT_EQ(Chosen().reasons, std::vector<int>{4});
+}
+
+TEST_F(HookTest, MessageFilterSwallowsRightClicksAndForeignKeys) {
+  std::unique_ptr<PopDialog> dialog(BuildChooser());
+  dialog->Show(SW_SHOWNORMAL, false);
+  CurrentDialog = dialog.get();
+  WindowHandle other = CreateWindowExA(0, kStaticClass, "Other", WS_POPUP | WS_VISIBLE, 0, 0, 50,
+                                       50, nullptr, 0);
+  MSG right{};
+  right.hwnd = dialog->GetItem(0)->ControlWindow();
+  right.message = WM_RBUTTONDOWN;
+  EXPECT_TRUE(CallMsgFilterA(&right, MSGF_MESSAGEBOX));
+  MSG foreignKey{};
+  foreignKey.hwnd = other;
+  foreignKey.message = WM_KEYDOWN;
+  foreignKey.wParam = 'A';
+  EXPECT_TRUE(CallMsgFilterA(&foreignKey, MSGF_MESSAGEBOX));
+  MSG ownKey = foreignKey;
+  ownKey.hwnd = dialog->GetItem(0)->ControlWindow();
+  EXPECT_FALSE(CallMsgFilterA(&ownKey, MSGF_MESSAGEBOX));
+  // A disabled dialog lets foreign keys through.
+  EnableWindow(dialog->m_hWnd, false);
+  EXPECT_FALSE(CallMsgFilterA(&foreignKey, MSGF_MESSAGEBOX));
+  DestroyWindow(other);
+}
+
+TEST_F(HookTest, TwoDialogsPassEventsAlongTheChain) {
+  std::unique_ptr<PopDialog> older(BuildChooser());
+  std::unique_ptr<PopDialog> newer(BuildChooser());
+  newer->Show(SW_SHOWNORMAL, false);
+  CurrentDialog = newer.get();
+  // Not swallowed by either dialog's hook: reaches the end of the chain.
+  MSG ownKey{};
+  ownKey.hwnd = newer->GetItem(0)->ControlWindow();
+  ownKey.message = WM_KEYDOWN;
+  EXPECT_FALSE(CallMsgFilterA(&ownKey, MSGF_MESSAGEBOX));
+  newer.reset();
+  // The older dialog's hooks still work once the newer ones are gone.
+  older->Show(SW_SHOWNORMAL, false);
+  CurrentDialog = older.get();
+  MSG right{};
+  right.hwnd = older->GetItem(0)->ControlWindow();
+  right.message = WM_RBUTTONDOWN;
+  EXPECT_TRUE(CallMsgFilterA(&right, MSGF_MESSAGEBOX));
+}
+
+}  // namespace
+}  // namespace dialog_test
