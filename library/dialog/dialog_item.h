@@ -39,9 +39,7 @@ struct DialogItem {
   std::uint32_t eventMask = 0;
   std::unique_ptr<framework::CButton> control;
 
-  bool HandlesReason(std::int32_t reason) const {
-    return (eventMask & std::uint32_t(reason)) != 0;
-  }
+  bool HandlesReason(std::int32_t reason) const { return (eventMask & std::uint32_t(reason)) != 0; }
   // The control's window when it exists.
   platform::WindowHandle ControlWindow() const;
 };

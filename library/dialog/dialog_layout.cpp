@@ -127,10 +127,9 @@ EZDialog::RunExtent EZDialog::LayOutRun(int first, int left, int top) {
     }
     WindowHandle control = item.ControlWindow();
     if (item.type != DialogItemType::Button || !control) continue;
-    platform::SendMessageA(control, platform::WM_SETFONT,
-                           reinterpret_cast<platform::WPARAM>(
-                               dialogFont_ ? dialogFont_->m_hObject : nullptr),
-                           0);
+    platform::SendMessageA(
+        control, platform::WM_SETFONT,
+        reinterpret_cast<platform::WPARAM>(dialogFont_ ? dialogFont_->m_hObject : nullptr), 0);
     platform::InvalidateRect(control, nullptr, true);
     if (!item.caption.IsEmpty()) platform::SetWindowTextA(control, item.caption.GetText());
     platform::RECT rect;
@@ -205,8 +204,7 @@ void EZDialog::DistributeExtraSpace() {
           for (;;) {
             ZnUniRecordBase* tooWide = nullptr;
             for (ZnUniRecordBase* t : tiles)
-              if (Number(t, "resize") == 1 && !Has(t, "resize_up") &&
-                  Number(t, "width") > share) {
+              if (Number(t, "resize") == 1 && !Has(t, "resize_up") && Number(t, "width") > share) {
                 tooWide = t;
                 break;
               }
@@ -300,9 +298,9 @@ int EZDialog::Show(int showCommand, bool centre) {
     fixedHeight_ = height;
   }
   if (rememberPosition_ && IsRectOnDisplay(rememberedRect_)) {
-    platform::SetWindowPos(dialog, nullptr, int(rememberedRect_.left), int(rememberedRect_.top), 0,
-                           0, platform::SWP_NOSIZE | platform::SWP_NOZORDER |
-                                  platform::SWP_NOACTIVATE);
+    platform::SetWindowPos(
+        dialog, nullptr, int(rememberedRect_.left), int(rememberedRect_.top), 0, 0,
+        platform::SWP_NOSIZE | platform::SWP_NOZORDER | platform::SWP_NOACTIVATE);
     rememberPosition_ = false;
   } else if (centre) {
     window_->CenterWindow();

@@ -112,8 +112,7 @@ const DialogItem* EZDialog::GetItem(int index) const {
   return items_[std::size_t(index)].get();
 }
 
-int EZDialog::AddButtonItem(const char* name, int width, const char* caption,
-                            ItemHandler handler) {
+int EZDialog::AddButtonItem(const char* name, int width, const char* caption, ItemHandler handler) {
   // The table has a fixed number of slots; a further item is refused.
   if (int(items_.size()) >= kMaxItems) {
     Trace("Internal Error: Tile %s is refused, the dialog holds %d items\n", name ? name : "",
@@ -123,14 +122,13 @@ int EZDialog::AddButtonItem(const char* name, int width, const char* caption,
   if (!name) name = "";
   if (!caption) caption = "";
   auto item = std::make_unique<DialogItem>();
-  int buttonHeight =
-      heightUnit_ * 4 / 3 + 2 * platform::GetSystemMetrics(platform::SM_CYEDGE);
+  int buttonHeight = heightUnit_ * 4 / 3 + 2 * platform::GetSystemMetrics(platform::SM_CYEDGE);
   item->control = std::make_unique<framework::CButton>();
   int controlId = kFirstControlId + controlCounter_;
   bool created =
-      DialogWindow() && item->control->Create(caption, platform::WS_CHILD | platform::WS_VISIBLE,
-                                              platform::RECT{0, 0, 100, buttonHeight}, window_,
-                                              unsigned(controlId));
+      DialogWindow() &&
+      item->control->Create(caption, platform::WS_CHILD | platform::WS_VISIBLE,
+                            platform::RECT{0, 0, 100, buttonHeight}, window_, unsigned(controlId));
   if (!created) item->control.reset();
   item->name = name;
   item->caption = caption;
@@ -237,10 +235,9 @@ void EZDialog::MeasureUnits() {
   platform::TEXTMETRICA metrics;
   platform::GetTextMetricsA(dc, &metrics);
   widthUnit_ = RoundLayout(double(extent.cx) / 52.0) + 1;
-  if (metrics.tmMaxCharWidth > 0 &&
-      double(metrics.tmMaxCharWidth - metrics.tmAveCharWidth) * 100.0 /
-              double(metrics.tmMaxCharWidth) >
-          25.0)
+  if (metrics.tmMaxCharWidth > 0 && double(metrics.tmMaxCharWidth - metrics.tmAveCharWidth) *
+                                            100.0 / double(metrics.tmMaxCharWidth) >
+                                        25.0)
     ++widthUnit_;
   heightUnit_ = int(metrics.tmHeight) + 1;
   displayFactor_ = double(platform::GetDeviceCaps(dc, platform::LOGPIXELSX) +

@@ -74,8 +74,7 @@ void PopDialog::InstallHooks() {
   hooks_.Add(platform::SetWindowsHookExA(platform::WH_KEYBOARD, KeyboardHook, nullptr, thread));
   hooks_.Add(
       platform::SetWindowsHookExA(platform::WH_SYSMSGFILTER, MessageFilterHook, nullptr, thread));
-  hooks_.Add(
-      platform::SetWindowsHookExA(platform::WH_GETMESSAGE, GetMessageHook, nullptr, thread));
+  hooks_.Add(platform::SetWindowsHookExA(platform::WH_GETMESSAGE, GetMessageHook, nullptr, thread));
   Semaphore* guard = startup::DialogRegistrySemaphore();
   WaitingSingleLock lock(guard, guard != nullptr);
   if (!dialogHookLists) dialogHookLists = new ZnListPtr;
@@ -95,8 +94,8 @@ void PopDialog::RemoveHooks() {
   hooks_.Clear();
 }
 
-int PopDialog::CreateDialogWindow(int width, int height, int fontHeight, bool bold,
-                                  bool resizable, bool minimizeBox, bool systemMenu) {
+int PopDialog::CreateDialogWindow(int width, int height, int fontHeight, bool bold, bool resizable,
+                                  bool minimizeBox, bool systemMenu) {
   using namespace platform;
   event_->BeforeCreate(this);
   BeforeCreateStep();
@@ -148,8 +147,8 @@ int PopDialog::CreateDialogWindow(int width, int height, int fontHeight, bool bo
   // No icon: this platform has no icon resources (see the constructor).
 
   createdWidth_ = width * widthUnit_ + 2 * GetSystemMetrics(SM_CXFRAME);
-  createdHeight_ = height * heightUnit_ + GetSystemMetrics(SM_CYFRAME) +
-                   GetSystemMetrics(SM_CYCAPTION) - 18;
+  createdHeight_ =
+      height * heightUnit_ + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) - 18;
   if (createdHeight_ < 0) createdHeight_ = 0;
   fixedMinimum_ = width != 0 && height != 0;
   SetWindowPos(nullptr, 0, 0, createdWidth_, createdHeight_,

@@ -135,7 +135,8 @@ bool PopDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
   int index = FindItemByControl(int(platform::LOWORD(wParam)));
   if (index < 0) return false;
   const DialogItem& item = *items_[std::size_t(index)];
-  if (item.type == DialogItemType::Button && std::strcmp(item.name.GetText(), "keyboard_button") == 0) {
+  if (item.type == DialogItemType::Button &&
+      std::strcmp(item.name.GetText(), "keyboard_button") == 0) {
     if (std::size_t(index) + 1 < items_.size())
       if (WindowHandle next = items_[std::size_t(index) + 1]->ControlWindow())
         platform::SendMessageA(next, kKeyboardButtonMessage, 23, 0);
@@ -158,7 +159,8 @@ bool PopDialog::HandleKey(WindowHandle window, unsigned message, unsigned key) {
     }
     for (std::size_t i = 0; i < items_.size(); ++i) {
       WindowHandle control = items_[i]->ControlWindow();
-      if (window && control && platform::IsChild(control, window) && items_[i]->HandlesReason(kPressEnter)) {
+      if (window && control && platform::IsChild(control, window) &&
+          items_[i]->HandlesReason(kPressEnter)) {
         PressItem(int(i), kPressEnter);
         return true;
       }
@@ -383,7 +385,8 @@ LRESULT PopDialog::MessageFilterHook(int code, WPARAM wParam, LPARAM lParam) {
   if (code >= 0 && entry.depth == 0 && msg) {
     if (msg->message == platform::WM_RBUTTONDOWN) return 1;
     PopDialog* dialog = ServedDialog();
-    if (dialog && (msg->message == platform::WM_KEYDOWN || msg->message == platform::WM_SYSKEYDOWN) &&
+    if (dialog &&
+        (msg->message == platform::WM_KEYDOWN || msg->message == platform::WM_SYSKEYDOWN) &&
         !IsInside(dialog->m_hWnd, msg->hwnd))
       return 1;
   }

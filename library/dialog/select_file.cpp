@@ -74,7 +74,7 @@ int SelectFile(const char* title, const char* defaultPath, const char* extension
   char fileName[kMaxInitialFileName + 1] = "";
   GetFileNamePart(defaultPath, fileName, sizeof fileName);
 
-  unsigned long flags = mode == 0                            ? platform::OFN_FILEMUSTEXIST
+  unsigned long flags = mode == 0                              ? platform::OFN_FILEMUSTEXIST
                         : (mode & kOpenWithoutConditions) != 0 ? 0UL
                                                                : platform::OFN_OVERWRITEPROMPT;
   bool open = mode == 0 || (mode & kOpenWithoutConditions) != 0;

@@ -68,8 +68,7 @@ ZnToolTip::~ZnToolTip() {
 }
 
 WindowHandle ZnToolTip::GetPopupWindow() const {
-  return popup_ && popup_->m_hWnd && platform::IsWindow(popup_->m_hWnd) ? popup_->m_hWnd
-                                                                          : nullptr;
+  return popup_ && popup_->m_hWnd && platform::IsWindow(popup_->m_hWnd) ? popup_->m_hWnd : nullptr;
 }
 
 bool ZnToolTip::CreatePopup(framework::CWnd* owner) {
@@ -101,8 +100,8 @@ bool ZnToolTip::CreatePopup(framework::CWnd* owner) {
   }
   if (!useSystemFont_) {
     font_ = std::make_unique<framework::CFont>();
-    font_->CreateFont(16, 0, 0, 0, platform::FW_NORMAL, 0, 0, 0, platform::ANSI_CHARSET, 0, 0, 0,
-                      0, "Courier New");
+    font_->CreateFont(16, 0, 0, 0, platform::FW_NORMAL, 0, 0, 0, platform::ANSI_CHARSET, 0, 0, 0, 0,
+                      "Courier New");
   }
   return true;
 }
@@ -134,8 +133,7 @@ void ZnToolTip::ShowAt(platform::POINT point) {
 
   // The dialog repaints around the box only.
   if (platform::HDC dc = platform::GetDC(owner_)) {
-    platform::ExcludeClipRect(dc, int(box_.left), int(box_.top), int(box_.right),
-                              int(box_.bottom));
+    platform::ExcludeClipRect(dc, int(box_.left), int(box_.top), int(box_.right), int(box_.bottom));
     platform::ReleaseDC(owner_, dc);
   }
   platform::UpdateWindow(owner_);
@@ -152,9 +150,9 @@ void ZnToolTip::ShowAt(platform::POINT point) {
                            platform::SWP_NOZORDER | platform::SWP_NOACTIVATE);
     platform::InvalidateRect(popup, nullptr, true);
   } else {
-    platform::SetWindowPos(popup, nullptr, x, y, boxWidth_, boxHeight_,
-                           platform::SWP_NOZORDER | platform::SWP_NOACTIVATE |
-                               platform::SWP_SHOWWINDOW);
+    platform::SetWindowPos(
+        popup, nullptr, x, y, boxWidth_, boxHeight_,
+        platform::SWP_NOZORDER | platform::SWP_NOACTIVATE | platform::SWP_SHOWWINDOW);
   }
   platform::SetWindowPos(owner_, popup, 0, 0, 0, 0,
                          platform::SWP_NOMOVE | platform::SWP_NOSIZE | platform::SWP_NOACTIVATE);

@@ -77,13 +77,13 @@ TEST_P(DemoChooserTest, ScriptEndsTheChooser) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, DemoChooserTest,
-    ::testing::Values(
-        ChooserScript{"click Remove per Application Settings, use defaults\n",
-                      "pressed delete reason 2\nresult 4\n"},
-        ChooserScript{"key Escape\n", "pressed cancel reason 2\nresult 0\n"},
-        ChooserScript{"close\n", "pressed cancel reason 2\nresult 0\n"},
-        ChooserScript{"key Enter\n", "pressed power_opt reason 4\nresult 3\n"},
-        ChooserScript{"key Tab\nkey Tab\nkey Enter\n", "pressed integrated reason 4\nresult 1\n"}));
+    ::testing::Values(ChooserScript{"click Remove per Application Settings, use defaults\n",
+                                    "pressed delete reason 2\nresult 4\n"},
+                      ChooserScript{"key Escape\n", "pressed cancel reason 2\nresult 0\n"},
+                      ChooserScript{"close\n", "pressed cancel reason 2\nresult 0\n"},
+                      ChooserScript{"key Enter\n", "pressed power_opt reason 4\nresult 3\n"},
+                      ChooserScript{"key Tab\nkey Tab\nkey Enter\n",
+                                    "pressed integrated reason 4\nresult 1\n"}));
 
 TEST(DemoTest, UsedUpScriptEndsWithOneLine) {
   Outcome outcome = RunDemo("", {"chooser"});

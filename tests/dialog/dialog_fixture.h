@@ -202,7 +202,8 @@ inline PopDialog* BuildChooser() {
        "Selects dedicated Nvidia card and applies recommended settings"},
       {"power", "High-Performance Processor with Default Settings",
        "Selects dedicated Nvidia card, leaving default settings"},
-      {"integrated", "Integrated Graphics (for troubleshooting)", "Use lower power integrated card"},
+      {"integrated", "Integrated Graphics (for troubleshooting)",
+       "Use lower power integrated card"},
       {"delete", "Remove per Application Settings, use defaults", "Use defaults"},
   };
   for (const Mode& mode : modes) {

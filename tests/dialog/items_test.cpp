@@ -117,8 +117,7 @@ struct RecordingEvent : PopDialogEvent {
   std::vector<std::string> calls;
   int BeforeCreate(PopDialog*) override { return Note("BeforeCreate", 1); }
   int AfterCreate(PopDialog*) override { return Note("AfterCreate", 11); }
-  int BeforeAddButton(PopDialog*, const char* name, int width, const char*,
-                      ItemHandler) override {
+  int BeforeAddButton(PopDialog*, const char* name, int width, const char*, ItemHandler) override {
     return Note("BeforeAddButton " + std::string(name) + " " + std::to_string(width), 1);
   }
   int AfterAddButton(PopDialog* d, const char* name, int, const char*, ItemHandler) override {
@@ -150,9 +149,9 @@ TEST_F(ItemsTest, ObserverHooksFrameEveryStepAndGiveTheirResults) {
     EXPECT_EQ(dialog->Run(), 9);
     EXPECT_EQ(dialog->GetEvent(), &event);
   }
-  std::vector<std::string> expected = {"BeforeCreate", "AfterCreate",  "BeforeAddButton go 5",
-                                       "AfterAddButton go", "BeforeShow", "AfterShow",
-                                       "BeforeRun",    "AfterRun"};
+  std::vector<std::string> expected = {"BeforeCreate",      "AfterCreate", "BeforeAddButton go 5",
+                                       "AfterAddButton go", "BeforeShow",  "AfterShow",
+                                       "BeforeRun",         "AfterRun"};
   EXPECT_EQ(event.calls, expected);
 }
 
@@ -191,6 +190,39 @@ TEST_F(ItemsTest, ButtonWithoutDialogWindowIsCountedAfterTellingTheUser) {
   auto boxes = TranscriptLinesStartingWith("messagebox ");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("text=\"Bad button\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace dialog_test
+
+namespace dialog_test {
+namespace {
+
+// A dialog that takes the presses of buttons without a handler itself.
+class ClaimingDialog : public PopDialog {
+ public:
+  bool HandleUnclaimedPress(const char* name, std::int32_t reason) override {
+    claimed.push_back(std::string(name) + ":" + std::to_string(reason));
+    return true;
+  }
+  bool HasUnclaimedPressHandler() override { return true; }
+  std::vector<std::string> claimed;
+};
+
+TEST_F(ItemsTest, UnclaimedPressesGoToTheDialogWhenItWantsThem) {
+  ClaimingDialog dialog;
+  dialog.CreateDialogWindow(0, 0, 0, true, false, false, true);
+  dialog.AddButtonItem("plain", 5, "Plain", nullptr);
+  EXPECT_EQ(dialog.GetItem(0)->eventMask, 0x208B7u);
+  dialog.PressItem(0, 2);
+  dialog.DispatchPending();
+  EXPECT_EQ(dialog.claimed, std::vector<std::string>{"plain:2"});
+
+  // A plain dialog leaves such a button without reasons.
+  auto plain = std::make_unique<PopDialog>(nullptr, nullptr);
+  plain->CreateDialogWindow(0, 0, 0, true, false, false, true);
+  plain->AddButtonItem("plain", 5, "Plain", nullptr);
+  EXPECT_EQ(plain->GetItem(0)->eventMask, 0u);
 }
 
 }  // namespace

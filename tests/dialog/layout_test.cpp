@@ -85,9 +85,9 @@ TEST_F(LayoutTest, CaptionsWidenButtonsOnlyPastTheAllowance) {
       {45, std::string(62, 'x'), 45},  // 46.5 rounds down to 46
       {45, std::string(63, 'x'), 48},  // 47.25 -> 47 > 46
       {10, std::string(5, 'x') + "\n" + std::string(40, 'y'), 31},  // widest line counts
-      {8, "Cancel", 8},                 // fewer characters than 7: not measured
-      {1, std::string(80, 'x'), 1},     // width 1 is never widened
-      {0, std::string(80, 'x'), 0},     // stretchable
+      {8, "Cancel", 8},              // fewer characters than 7: not measured
+      {1, std::string(80, 'x'), 1},  // width 1 is never widened
+      {0, std::string(80, 'x'), 0},  // stretchable
   };
   std::unique_ptr<PopDialog> dialog(MakeDialog());
   for (const Case& c : cases) {

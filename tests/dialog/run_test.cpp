@@ -34,13 +34,12 @@ TEST_P(ChooserRunTest, ScriptGivesTheCode) {
 INSTANTIATE_TEST_SUITE_P(
     Chooser, ChooserRunTest,
     ::testing::Values(
-        ChooserCase{"click High-Performance Processor with Recommended Settings\n", 3,
-                    "power_opt", 2, 1},
+        ChooserCase{"click High-Performance Processor with Recommended Settings\n", 3, "power_opt",
+                    2, 1},
         ChooserCase{"click High-Performance Processor with Default Settings\n", 2, "power", 2, 1},
         ChooserCase{"click Integrated Graphics (for troubleshooting)\n", 1, "integrated", 2, 1},
         ChooserCase{"click Remove per Application Settings, use defaults\n", 4, "delete", 2, 1},
-        ChooserCase{"click Cancel\n", 0, "cancel", 2, 0},
-        ChooserCase{"close\n", 0, "cancel", 2, 0},
+        ChooserCase{"click Cancel\n", 0, "cancel", 2, 0}, ChooserCase{"close\n", 0, "cancel", 2, 0},
         ChooserCase{"key Escape\n", 0, "cancel", 2, 0},
         ChooserCase{"key Alt+F4\n", 0, "cancel", 2, 0},
         // The first button has the focus when the run starts.
@@ -256,8 +255,8 @@ TEST_F(HookTest, MessageFilterSwallowsRightClicksAndForeignKeys) {
   std::unique_ptr<PopDialog> dialog(BuildChooser());
   dialog->Show(SW_SHOWNORMAL, false);
   CurrentDialog = dialog.get();
-  WindowHandle other = CreateWindowExA(0, kStaticClass, "Other", WS_POPUP | WS_VISIBLE, 0, 0, 50,
-                                       50, nullptr, 0);
+  WindowHandle other =
+      CreateWindowExA(0, kStaticClass, "Other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, 0);
   MSG right{};
   right.hwnd = dialog->GetItem(0)->ControlWindow();
   right.message = WM_RBUTTONDOWN;

@@ -1,6 +1,7 @@
 // The file-selection dialog: filters, default extension, initial folder and
 // name, options per mode, results, and the limits on what goes in and out.
 #include "dialog/select_file.h"
+
 #include "dialog_fixture.h"
 
 namespace dialog_test {
@@ -51,8 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "name=\"x\" flags=0x80002 kind=save"}));
 
 TEST_F(SelectFileTest, AcceptedPathIsCopied) {
-  std::string folder = std::filesystem::temp_directory_path() /
-                       ("zn_select_" + std::to_string(::getpid()));
+  std::string folder =
+      std::filesystem::temp_directory_path() / ("zn_select_" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   std::string path = folder + "/tool.exe";
   std::ofstream(path) << "x";
@@ -69,8 +70,7 @@ TEST_F(SelectFileTest, PathsLongerThanTheLimitAreRefusedNotCut) {
   std::string longPath = "/" + std::string(260, 'p') + ".txt";
   UseScript("file " + longPath + "\n");
   char chosen[300] = "untouched";
-  EXPECT_EQ(SelectFile("Save", "a.txt", "txt", 0x20, chosen, sizeof chosen),
-            kSelectFileCancelled);
+  EXPECT_EQ(SelectFile("Save", "a.txt", "txt", 0x20, chosen, sizeof chosen), kSelectFileCancelled);
   EXPECT_STREQ(chosen, "untouched");
 
   // A path that fits the dialog but not the caller's buffer.

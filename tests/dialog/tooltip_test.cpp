@@ -16,8 +16,9 @@ constexpr int kOffsetX = 8, kOffsetY = 16;
 TEST(Md5Test, KnownDigests) {
   EXPECT_EQ(Md5Hex(""), "D41D8CD98F00B204E9800998ECF8427E");
   EXPECT_EQ(Md5Hex("abc"), "900150983CD24FB0D6963F7D28E17F72");
-  EXPECT_EQ(Md5Hex("12345678901234567890123456789012345678901234567890123456789012345678901234567890"),
-            "57EDF4A22BE3C955AC49DA2E2107B67A");
+  EXPECT_EQ(
+      Md5Hex("12345678901234567890123456789012345678901234567890123456789012345678901234567890"),
+      "57EDF4A22BE3C955AC49DA2E2107B67A");
 }
 
 class ToolTipTest : public DialogTest {
@@ -112,10 +113,11 @@ TEST_F(ToolTipTest, BoxIsPlacedAwayFromTheDialogsEdges) {
     POINT point;
     long left, top;
   } cases[] = {
-      {{10, 10}, 10 + kOffsetX, 10 + kOffsetY},                                // below right
-      {{width - 20, height - 10}, width - 20 - kOffsetX - boxWidth,            // above left
+      {{10, 10}, 10 + kOffsetX, 10 + kOffsetY},  // below right
+      {{width - 20, height - 10},
+       width - 20 - kOffsetX - boxWidth,  // above left
        height - 10 - kOffsetY - boxHeight},
-      {{width - 20, 10}, width - 20 - kOffsetX - boxWidth, 10 + kOffsetY},     // left only
+      {{width - 20, 10}, width - 20 - kOffsetX - boxWidth, 10 + kOffsetY},  // left only
   };
   ZnToolTip* tip = dialog->GetToolTip();
   for (const Case& c : cases) {
@@ -133,8 +135,8 @@ TEST_F(ToolTipTest, BoxIsPlacedAwayFromTheDialogsEdges) {
   tip->SetText(wide.c_str());
   tip->ShowAt(POINT{30, 10});
   long wideWidth = 82 * 6;
-  EXPECT_EQ(tip->GetBox().left, std::max(width - (kOffsetX + wideWidth + 4), -long(kOffsetX)) +
-                                    kOffsetX);
+  EXPECT_EQ(tip->GetBox().left,
+            std::max(width - (kOffsetX + wideWidth + 4), -long(kOffsetX)) + kOffsetX);
 }
 
 TEST_F(ToolTipTest, SameTextAtTheSamePointIsNotRedrawn) {

@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
   startup::ConstructStartupObjects();
   std::vector<std::string> words;
   const auto& arguments = platform::GetCommandLineArgs();
-  for (std::size_t i = 1; i < arguments.size(); ++i) words.push_back(platform::ToUtf8(arguments[i]));
+  for (std::size_t i = 1; i < arguments.size(); ++i)
+    words.push_back(platform::ToUtf8(arguments[i]));
   if (words.empty()) {
     std::fprintf(stderr,
                  "usage: popdialog-demo chooser | [title=TEXT] [button=NAME|WIDTH|CAPTION"
