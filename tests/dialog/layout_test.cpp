@@ -3,6 +3,8 @@
 // pixels high at 96 dpi with characters 6 pixels wide (maximum 12), so one
 // width unit is 8 pixels, one height unit 13, the gap 4, and a button
 // (4 x 13 / 3) + 2 x 2 = 21 pixels high.
+#include <optional>
+
 #include "dialog_fixture.h"
 
 namespace dialog_test {
@@ -197,6 +199,62 @@ TEST_F(LayoutTest, RememberedPositionIsUsedOnlyWhileOnADisplay) {
   dialog->Show(SW_SHOWNORMAL, false);
   GetWindowRect(dialog->m_hWnd, &window);
   EXPECT_NEAR((window.left + window.right) / 2.0, 960, 1);
+}
+
+}  // namespace
+}  // namespace dialog_test
+
+namespace dialog_test {
+namespace {
+
+// Sets environment variables (null: unset) and restores them afterwards.
+class ScopedEnvironment {
+ public:
+  explicit ScopedEnvironment(std::vector<std::pair<const char*, const char*>> values) {
+    for (auto [name, value] : values) {
+      const char* old = std::getenv(name);
+      saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+      if (value)
+        ::setenv(name, value, 1);
+      else
+        ::unsetenv(name);
+    }
+  }
+  ~ScopedEnvironment() {
+    for (const auto& [name, value] : saved_) {
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// A user interface in another language widens a button as soon as its
+// caption needs more than the requested width.
+TEST_F(LayoutTest, NonEnglishCaptionsWidenWithoutAllowance) {
+  std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("zn_dialog_language_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "znjstart.ini") << "[znjstart]\nlang_code=win\n";
+  std::unique_ptr<PopDialog> german;
+  {
+    ScopedEnvironment environment(
+        {{"ZN_COMMON_APPDATA", folder.c_str()}, {"LANG", "de_DE"}, {"LANGUAGE", nullptr}});
+    german.reset(MakeDialog());
+  }
+  std::filesystem::remove_all(folder);
+  ASSERT_TRUE(german->IsNonEnglish()) << "the settings library was not found";
+  std::string caption(60, 'x');  // 45 units against 44
+  EXPECT_EQ(german->GetItem(german->AddButtonItem("b", 45, caption.c_str(), nullptr))->fittedWidth,
+            46);
+  std::unique_ptr<PopDialog> english(MakeDialog());
+  EXPECT_FALSE(english->IsNonEnglish());
+  EXPECT_EQ(
+      english->GetItem(english->AddButtonItem("b", 45, caption.c_str(), nullptr))->fittedWidth, 45);
 }
 
 }  // namespace
