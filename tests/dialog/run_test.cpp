@@ -251,6 +251,25 @@ TEST_F(HookTest, KeyboardHookHandlesKeysOutsideThePump) {
   EXPECT_EQ(Chosen().reasons, std::vector<int>{4});
 }
 
+TEST_F(HookTest, WheelActsOnTheButtonUnderThePointer) {
+  std::unique_ptr<PopDialog> dialog(BuildChooser());
+  dialog->Show(SW_SHOWNORMAL, false);
+  CurrentDialog = dialog.get();
+  WindowHandle focused = dialog->GetItem(0)->ControlWindow();
+  WindowHandle under = dialog->GetItem(4)->ControlWindow();
+  RECT r;
+  GetWindowRect(under, &r);
+  InjectMouse(WM_MOUSEMOVE, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  PostMessageA(focused, WM_MOUSEWHEEL, WPARAM(WHEEL_DELTA) << 16, 0);
+  MSG m;
+  WindowHandle wheelTarget = nullptr;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    if (m.message == WM_MOUSEWHEEL) wheelTarget = m.hwnd;
+    DispatchMessageA(&m);
+  }
+  EXPECT_EQ(wheelTarget, under);
+}
+
 TEST_F(HookTest, MessageFilterSwallowsRightClicksAndForeignKeys) {
   std::unique_ptr<PopDialog> dialog(BuildChooser());
   dialog->Show(SW_SHOWNORMAL, false);
