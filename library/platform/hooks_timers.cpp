@@ -64,9 +64,10 @@ bool TakeDueTimer(ThreadState& thread, Window* filter, MSG* msg, bool remove) {
   return true;
 }
 
-std::uint64_t NextTimerDue(const ThreadState& thread) {
+std::uint64_t NextTimerDue(const ThreadState& thread, Window* filter) {
   std::uint64_t next = kNoDeadline;
-  for (const Timer& t : thread.timers) next = std::min(next, t.due);
+  for (const Timer& t : thread.timers)
+    if (!filter || (t.window && IsDescendant(filter, t.window))) next = std::min(next, t.due);
   return next;
 }
 

@@ -91,7 +91,7 @@ class NoDisplayBackend final : public UiBackend {
                             "\" still waits for a person");
     }
     if (deadline == kNoDeadline) {
-      if (kind == WaitKind::Messages && internal::CurrentThread().queue.empty())
+      if (kind == WaitKind::Messages)
         EndForLackOfAPerson("no display: the program waits for input that cannot come");
       deadline = now + 50;
     }

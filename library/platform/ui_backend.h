@@ -102,6 +102,10 @@ std::vector<WindowHandle> WindowsAwaitingAPerson();
 // cursor position and key state the fetch side reports.
 void InjectMouse(unsigned message, POINT point);
 void InjectKey(unsigned message, unsigned virtualKey);
+// A wheel turn of `delta` (WHEEL_DELTA per notch) with the pointer at
+// `point`: WM_MOUSEWHEEL to the focus window (or the active window), the
+// point in screen pixels in lParam.
+void InjectWheel(POINT point, int delta);
 // Writes one line to standard error and ends the process with
 // kNoPersonExitStatus.
 [[noreturn]] void EndForLackOfAPerson(const std::string& line);

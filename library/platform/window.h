@@ -276,6 +276,13 @@ constexpr unsigned PM_REMOVE = 0x0001;
 // SendMessageTimeout.
 constexpr unsigned SMTO_ABORTIFHUNG = 0x0002;
 
+// The header of a WM_NOTIFY notification (lParam).
+struct NMHDR {
+  WindowHandle hwndFrom = nullptr;
+  std::uintptr_t idFrom = 0;
+  int code = 0;
+};
+
 // Minimum and maximum tracking sizes (WM_GETMINMAXINFO).
 struct MINMAXINFO {
   POINT ptReserved;

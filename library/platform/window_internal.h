@@ -112,7 +112,8 @@ LRESULT RunHooks(int kind, int code, WPARAM wParam, LPARAM lParam);
 bool HasHooks(int kind);
 // Produces a due timer's WM_TIMER into *msg (with removal when `remove`).
 bool TakeDueTimer(ThreadState& thread, Window* filter, MSG* msg, bool remove);
-std::uint64_t NextTimerDue(const ThreadState& thread);
+// The earliest due time of the timers a fetch filtered by `filter` can take.
+std::uint64_t NextTimerDue(const ThreadState& thread, Window* filter);
 void KillTimersOf(Window* w);
 
 // Font and dialog units (painting.cpp, dialog.cpp).

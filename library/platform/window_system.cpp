@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/last_error.h"
+#include "platform/resources.h"
 #include "platform/window_internal.h"
 
 namespace platform {
@@ -159,12 +160,18 @@ void ActivateWindow(ThreadState& thread, Window* w, int how) {
     if (w) BringToTop(w);
     return;
   }
-  if (Alive(old)) {
+  // Handlers may destroy either window; from here on both are found anew.
+  WindowHandle next = w ? w->handle : nullptr;
+  WindowHandle previous = Alive(old) ? old->handle : nullptr;
+  if (previous) {
     SendSimple(old, WM_NCACTIVATE, 0, 0);
-    SendSimple(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, (old->style & WS_MINIMIZE) ? 1 : 0),
-               LPARAM(w ? w->handle : nullptr));
-    KillFocusIfInside(thread, old);
+    if ((old = Find(previous)))
+      SendSimple(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, (old->style & WS_MINIMIZE) ? 1 : 0),
+                 LPARAM(next));
+    if ((old = Find(previous))) KillFocusIfInside(thread, old);
   }
+  w = next ? Find(next) : nullptr;
+  if (w && w->destroying) w = nullptr;
   thread.active = w;
   if (!w) return;
   BringToTop(w);
@@ -172,8 +179,9 @@ void ActivateWindow(ThreadState& thread, Window* w, int how) {
   while (rootOwner->owner) rootOwner = rootOwner->owner;
   rootOwner->lastActivePopup = w;
   SendSimple(w, WM_NCACTIVATE, 1, 0);
-  SendSimple(w, WM_ACTIVATE, MAKEWPARAM(unsigned(how), (w->style & WS_MINIMIZE) ? 1 : 0),
-             LPARAM(Alive(old) ? old->handle : nullptr));
+  if ((w = Find(next)))
+    SendSimple(w, WM_ACTIVATE, MAKEWPARAM(unsigned(how), (w->style & WS_MINIMIZE) ? 1 : 0),
+               LPARAM(Find(previous) ? previous : nullptr));
 }
 
 void NotifyPlaced(Window* w) {
@@ -220,12 +228,12 @@ bool IsKeyStroke(unsigned m) {
 
 // Turns a pointer message into its non-client form when the pointer is not
 // over the client area.
-void HitTestPointer(MSG* m) {
+LRESULT HitTestPointer(MSG* m) {
   Window* w = Find(m->hwnd);
-  if (!w) return;
+  if (!w) return HTNOWHERE;
   POINT screen = m->pt;
   LRESULT hit = SendMessageA(m->hwnd, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
-  if (hit == HTCLIENT || m->message == WM_MOUSEWHEEL) return;
+  if (hit == HTCLIENT || m->message == WM_MOUSEWHEEL) return hit;
   if (m->message == WM_MOUSEMOVE)
     m->message = WM_NCMOUSEMOVE;
   else if (m->message == WM_LBUTTONDOWN)
@@ -233,9 +241,10 @@ void HitTestPointer(MSG* m) {
   else if (m->message == WM_LBUTTONUP)
     m->message = WM_NCLBUTTONUP;
   else
-    return;
+    return hit;
   m->wParam = WPARAM(hit);
   m->lParam = MAKELPARAM(screen.x, screen.y);
+  return hit;
 }
 
 void ActivateOnClick(ThreadState& thread, const MSG& m) {
@@ -277,8 +286,11 @@ bool FetchMessage(MSG* out, WindowHandle filterHandle, unsigned lo, unsigned hi,
     if (!have) break;
     MSG m = found.msg;
     if (remove) {
-      if (found.pointerInput && !(thread.capture && thread.capture->handle == m.hwnd))
-        HitTestPointer(&m);
+      if (found.pointerInput && !(thread.capture && thread.capture->handle == m.hwnd)) {
+        LRESULT hit = HitTestPointer(&m);
+        SendMessageA(m.hwnd, WM_SETCURSOR, WPARAM(m.hwnd),
+                     MAKELPARAM(long(hit), long(found.msg.message)));
+      }
       if (IsKeyStroke(m.message) && m.wParam < 256)
         thread.keyState[m.wParam] =
             (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) ? 0x80 : 0;
@@ -1093,14 +1105,18 @@ WindowHandle SetFocus(WindowHandle handle) {
   Window* root = RootOf(w);
   if (thread.active != root) {
     ActivateWindow(thread, root, WA_ACTIVE);
-    if (!Alive(w)) return nullptr;
+    w = Find(handle);
+    if (!w || w->destroying) return nullptr;
     old = Alive(thread.focus) ? thread.focus : nullptr;
   }
   if (old == w) return previous;
+  WindowHandle lost = old ? old->handle : nullptr;
   if (old) SendSimple(old, WM_KILLFOCUS, WPARAM(handle), 0);
-  if (!Alive(w)) return previous;
+  w = Find(handle);
+  if (!w || w->destroying) return previous;
+  old = lost ? Find(lost) : nullptr;
   thread.focus = w;
-  SendSimple(w, WM_SETFOCUS, WPARAM(old && Alive(old) ? old->handle : nullptr), 0);
+  SendSimple(w, WM_SETFOCUS, WPARAM(old ? old->handle : nullptr), 0);
   return previous;
 }
 
@@ -1269,7 +1285,7 @@ int GetMessageA(MSG* msg, WindowHandle window, unsigned filterMin, unsigned filt
   }
   for (;;) {
     if (FetchMessage(msg, window, filterMin, filterMax, true)) return msg->message != WM_QUIT;
-    Backend().WaitForInput(WaitKind::Messages, NextTimerDue(CurrentThread()));
+    Backend().WaitForInput(WaitKind::Messages, NextTimerDue(CurrentThread(), Find(window)));
   }
 }
 
@@ -1283,7 +1299,7 @@ bool PeekMessageA(MSG* msg, WindowHandle window, unsigned filterMin, unsigned fi
 bool WaitMessage() {
   MSG m;
   while (!FetchMessage(&m, nullptr, 0, 0, false))
-    Backend().WaitForInput(WaitKind::Messages, NextTimerDue(CurrentThread()));
+    Backend().WaitForInput(WaitKind::Messages, NextTimerDue(CurrentThread(), nullptr));
   return true;
 }
 
@@ -1303,20 +1319,23 @@ bool TranslateMessage(const MSG* msg) {
 }
 
 LRESULT DispatchMessageA(const MSG* msg) {
-  if (!msg || !msg->hwnd) return 0;
-  Window* w = Find(msg->hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  if (!msg) return 0;
   if (msg->message == WM_TIMER && msg->lParam) {
     // Only a procedure that a live timer carries is ever called.
-    for (const Timer& t : w->thread->timers)
+    Window* w = msg->hwnd ? Find(msg->hwnd) : nullptr;
+    if (msg->hwnd && !w) return 0;
+    for (const Timer& t : CurrentThread().timers)
       if (t.window == w && t.id == msg->wParam &&
           reinterpret_cast<LPARAM>(t.procedure) == msg->lParam) {
         t.procedure(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
         return 0;
       }
+    return 0;
+  }
+  if (!msg->hwnd) return 0;
+  Window* w = Find(msg->hwnd);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
   LRESULT r = w->procedure(msg->hwnd, msg->message, msg->wParam, msg->lParam);
@@ -1406,6 +1425,11 @@ LRESULT DefWindowProcA(WindowHandle handle, unsigned message, WPARAM wParam, LPA
       return 0;
     case WM_NCACTIVATE:
       return 1;
+    case WM_SETCURSOR:
+      // The parent decides first; otherwise the client area shows the arrow.
+      if (w->parent && SendMessageA(w->parent->handle, WM_SETCURSOR, wParam, lParam)) return 1;
+      if (LOWORD(WPARAM(lParam)) == unsigned(HTCLIENT)) SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+      return 0;
     case WM_MOUSEACTIVATE:
       return 1;
     case WM_SETFONT:
@@ -1507,6 +1531,22 @@ void InjectMouse(unsigned message, POINT point) {
   m.time = (unsigned long)(Backend().Now());
   std::lock_guard guard(Lock());
   PostTo(target->thread, m, true);
+}
+
+void InjectWheel(POINT point, int delta) {
+  ThreadState& thread = CurrentThread();
+  Reg().cursor = point;
+  Window* target = Alive(thread.focus) ? thread.focus : thread.active;
+  if (!Alive(target) || (RootOf(target)->style & WS_DISABLED)) return;
+  MSG m;
+  m.hwnd = target->handle;
+  m.message = WM_MOUSEWHEEL;
+  m.wParam = MAKEWPARAM(0, unsigned(delta));
+  m.lParam = MAKELPARAM(point.x, point.y);
+  m.pt = point;
+  m.time = (unsigned long)(Backend().Now());
+  std::lock_guard guard(Lock());
+  PostTo(target->thread, m, false);
 }
 
 void InjectKey(unsigned message, unsigned virtualKey) {

@@ -5,7 +5,11 @@
 namespace framework {
 namespace {
 CWinApp* currentApp = nullptr;
-}
+platform::LibraryHandle resourceModule = nullptr;
+}  // namespace
+
+platform::LibraryHandle AfxGetResourceHandle() { return resourceModule; }
+void AfxSetResourceHandle(platform::LibraryHandle module) { resourceModule = module; }
 
 CWinApp::CWinApp(const char* appName) : appName_(appName) { currentApp = this; }
 

@@ -7,6 +7,7 @@
 // application is also the thread object of the thread that made it.
 #pragma once
 
+#include "platform/dynamic_library.h"
 #include "platform/framework/cwinthread.h"
 
 namespace framework {
@@ -27,6 +28,11 @@ class CWinApp : public CWinThread {
 
 // The running application object, or null.
 CWinApp* AfxGetApp();
+
+// The module resources are taken from: the application's own (null) until
+// set to a loaded library.
+platform::LibraryHandle AfxGetResourceHandle();
+void AfxSetResourceHandle(platform::LibraryHandle module);
 
 // The framework's entry: returns the process exit status.
 int AfxWinMain(int argc, char** argv);

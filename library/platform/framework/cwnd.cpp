@@ -298,6 +298,11 @@ bool CWnd::ModifyStyle(unsigned long remove, unsigned long add) {
 void CWnd::CenterWindow(CWnd* alternateOwner) {
   platform::CenterWindow(m_hWnd, alternateOwner ? alternateOwner->m_hWnd : nullptr);
 }
+platform::HICON CWnd::SetIcon(platform::HICON icon, bool big) {
+  return reinterpret_cast<platform::HICON>(
+      SendMessage(platform::WM_SETICON, big ? platform::ICON_BIG : platform::ICON_SMALL,
+                  reinterpret_cast<platform::LPARAM>(icon)));
+}
 bool CWnd::IsChild(const CWnd* window) const {
   return window && platform::IsChild(m_hWnd, window->m_hWnd);
 }

@@ -9,6 +9,7 @@
 #include "platform/framework/cobject.h"
 #include "platform/hooks_timers.h"
 #include "platform/painting.h"
+#include "platform/resources.h"
 #include "platform/window.h"
 
 namespace framework {
@@ -114,6 +115,8 @@ class CWnd : public CObject {
   // Centres over `alternateOwner`, else the owner, else the work area.
   void CenterWindow(CWnd* alternateOwner = nullptr);
   bool IsChild(const CWnd* window) const;
+  // Sets the big or small window icon; returns the previous one.
+  platform::HICON SetIcon(platform::HICON icon, bool big);
 
   const CRuntimeClass* GetRuntimeClass() const override;
   static const CRuntimeClass classCWnd;

@@ -357,24 +357,24 @@ void HeadlessBackend::Perform(const ScriptStep& step) {
   }
 }
 
-void HeadlessBackend::WaitForInput(WaitKind, std::uint64_t deadline) {
+void HeadlessBackend::WaitForInput(WaitKind kind, std::uint64_t deadline) {
   if (deadline <= now_) return;
   if (now_ < waitUntil_) {
     now_ = std::min(deadline, waitUntil_);
     return;
   }
-  bool queueEmpty;
-  {
+  // A sleeper with messages waiting only sleeps; a fetch that found nothing
+  // it could take waits for a person whatever else is queued.
+  bool queueEmpty = true;
+  if (kind == WaitKind::Sleep) {
     std::lock_guard guard(internal::Lock());
     queueEmpty = internal::CurrentThread().queue.empty();
   }
-  auto waiting = WindowsAwaitingAPerson();
-  if (!queueEmpty || waiting.empty()) {
+  if (!queueEmpty || WindowsAwaitingAPerson().empty()) {
     if (deadline != kNoDeadline) {
       now_ = deadline;
       return;
     }
-    if (!queueEmpty) return;
     EndForLackOfAPerson(
         "headless: the program waits for input but shows no window a person "
         "could use");
@@ -415,8 +415,11 @@ std::unique_ptr<UiBackend> MakeHeadlessBackendFromEnvironment() {
     long value = std::strtol(dpiText.c_str(), &end, 10);
     if (end && *end == '\0' && value >= 48 && value <= 960) dpi = int(value);
   }
-  return std::make_unique<headless::HeadlessBackend>(
-      std::move(steps), GetEnvironmentVariable("ZN_UI_TRANSCRIPT"), dpi);
+  std::string transcriptPath = GetEnvironmentVariable("ZN_UI_TRANSCRIPT");
+  auto backend = std::make_unique<headless::HeadlessBackend>(std::move(steps), transcriptPath, dpi);
+  if (!transcriptPath.empty() && !backend->HasTranscript())
+    EndForLackOfAPerson("headless: cannot write the transcript ZN_UI_TRANSCRIPT=" + transcriptPath);
+  return backend;
 }
 
 }  // namespace platform

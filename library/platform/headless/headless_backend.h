@@ -46,6 +46,10 @@ class HeadlessBackend final : public UiBackend {
   std::uint64_t Now() override { return now_; }
 
   std::size_t StepsLeft() const { return steps_.size() - next_; }
+  bool HasTranscript() const { return transcript_ != nullptr; }
+  std::vector<MonitorLayout> Monitors() override { return monitors_; }
+  // Changes the screen (tests: a monitor that comes or goes).
+  void SetMonitors(std::vector<MonitorLayout> monitors) { monitors_ = std::move(monitors); }
 
  private:
   void Write(const std::string& line);
@@ -64,6 +68,7 @@ class HeadlessBackend final : public UiBackend {
   int dpi_;
   std::uint64_t now_ = 0;
   std::uint64_t waitUntil_ = 0;
+  std::vector<MonitorLayout> monitors_ = UiBackend::Monitors();
   std::map<WindowHandle, std::vector<std::string>> drawn_;
   std::map<WindowHandle, std::string> tooltipShown_;
 };
