@@ -105,7 +105,8 @@ bool ZnList::Store(int i, ZnObject* object) {
   Block& block = table_[b];
   if (offset >= block.capacity) {
     if (offset + 1 < hint_) hint_ = offset + 1;
-    int64_t wanted = std::max<int64_t>(int64_t(block.capacity) + std::max(hint_ / 4, 3), offset + 1);
+    int64_t wanted =
+        std::max<int64_t>(int64_t(block.capacity) + std::max(hint_ / 4, 3), offset + 1);
     int32_t capacity = int32_t(std::min<int64_t>(wanted, int64_t(kMask) + 1));
     void* items = std::realloc(block.items, std::size_t(capacity) * sizeof(ZnObject*));
     if (!items) return false;

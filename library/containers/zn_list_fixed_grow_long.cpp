@@ -69,7 +69,8 @@ int ZnListFixedGrowLong::Find(int32_t v) const {
 
 int ZnListFixedGrowLong::CountItems() const {
   int items = 0;
-  for (int slot = 1; slot <= count_ && slot <= kInlineSlots; ++slot) items += inline_[slot - 1] != 0;
+  for (int slot = 1; slot <= count_ && slot <= kInlineSlots; ++slot)
+    items += inline_[slot - 1] != 0;
   if (count_ > kInlineSlots) items += overflow_->CountItems();
   return items;
 }

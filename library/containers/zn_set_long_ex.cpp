@@ -6,9 +6,9 @@
 // ---- ZnSetLongExAssist ----------------------------------------------------
 
 ZnSetLongExAssist::ZnSetLongExAssist(const ZnListLongEx* values)
-    : ZnListLongEx(0, 6), values_(values) {}
+    : ZnListLongEx(0, kBlockShift), values_(values) {}
 
-int ZnSetLongExAssist::SearchRun(int first, int last, int32_t v) const {
+int ZnSetLongExAssist::SearchRange(int first, int last, int32_t v) const {
   int lo = first, hi = last;
   bool bisect = false;
   while (hi - lo > 8) {
@@ -38,6 +38,65 @@ int ZnSetLongExAssist::SearchRun(int first, int last, int32_t v) const {
     if (found > v) break;
   }
   return 0;
+}
+
+int ZnSetLongExAssist::SearchRun(int first, int last, int32_t v) const {
+  std::size_t lowSample = std::size_t(first - 1 + kBlockMask) >> kBlockShift;
+  std::size_t highSample = std::size_t(last - 1) >> kBlockShift;
+  if (lowSample > highSample || v < samples_[lowSample]) {
+    int end = lowSample > highSample ? last : int(lowSample << kBlockShift);
+    return SearchRange(first, std::min(end, last), v);
+  }
+  // The last sample of the run not above v, by interpolation over the
+  // samples (kept in the cache by their size), bisecting when skewed.
+  std::size_t lo = lowSample, hi = highSample;
+  bool bisect = false;
+  while (lo < hi) {
+    std::size_t span = hi - lo;
+    int64_t vlo = samples_[lo], vhi = samples_[hi];
+    if (v >= vhi) {
+      lo = hi;
+      break;
+    }
+    std::size_t probe;
+    if (bisect || vhi == vlo) {
+      probe = lo + (span + 1) / 2;
+    } else {
+      double fraction = double(int64_t(v) - vlo) / double(vhi - vlo);
+      probe = std::clamp(lo + std::size_t(fraction * double(span)), lo + 1, hi);
+    }
+    if (samples_[probe] <= v) {
+      lo = probe;
+    } else {
+      hi = probe - 1;
+    }
+    bisect = !bisect && hi - lo > span / 2;
+  }
+  // Inside the block: guess the position from the block's value range,
+  // then step to the value (neighbouring entries share cache lines).
+  int blockFirst = int(lo << kBlockShift) + 1;
+  int blockLast = std::min(last, blockFirst + kBlockMask);
+  int64_t vlo = samples_[lo];
+  int64_t vhi = lo + 1 < samples_.size() && blockLast == blockFirst + kBlockMask
+                    ? samples_[lo + 1]
+                    : int64_t(ValueAt(blockLast)) + 1;
+  int position = blockFirst;
+  if (vhi > vlo) {
+    // Only a guess: the next sample may belong to the next run.
+    double fraction = std::clamp(double(int64_t(v) - vlo) / double(vhi - vlo), 0.0, 1.0);
+    position = std::min(blockFirst + int(fraction * (blockLast - blockFirst + 1)), blockLast);
+  }
+  int32_t found = ValueAt(position);
+  while (found < v && position < blockLast) found = ValueAt(++position);
+  while (found > v && position > blockFirst) found = ValueAt(--position);
+  return found == v ? position : 0;
+}
+
+void ZnSetLongExAssist::Resample(int position) {
+  std::size_t sample = std::size_t(position - 1) >> kBlockShift;
+  samples_.resize(std::min(samples_.size(), sample));
+  for (std::size_t index = sample << kBlockShift; index < keys_.size(); index += kBlockMask + 1)
+    samples_.push_back(keys_[index].value);
 }
 
 void ZnSetLongExAssist::BeforeSearch() {
@@ -72,9 +131,13 @@ void ZnSetLongExAssist::MergeTail(std::size_t fromRun) {
   for (std::size_t r = starts.size() - 1; r-- > 0;)
     std::inplace_merge(entries.begin() + long(starts[r]), entries.begin() + long(starts[r + 1]),
                        entries.end());
-  for (std::size_t k = 0; k < entries.size(); ++k) Replace(first + int(k), entries[k].second);
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    Replace(first + int(k), entries[k].second);
+    keys_[std::size_t(first - 1) + k] = Key{entries[k].first, entries[k].second};
+  }
   runs_.resize(fromRun + 1);
   runs_.back() = int32_t(entries.size());
+  Resample(first);
 }
 
 void ZnSetLongExAssist::Compact() {
@@ -84,6 +147,8 @@ void ZnSetLongExAssist::Compact() {
 
 bool ZnSetLongExAssist::Insert(int slot) {
   if (ZnListLongEx::Add(slot) == 0) return false;
+  keys_.push_back(Key{values_->At(slot), int32_t(slot)});
+  if (((keys_.size() - 1) & kBlockMask) == 0) samples_.push_back(keys_.back().value);
   runs_.push_back(1);
   // Binary-counter merging keeps at most log2(n) + 1 runs.
   while (runs_.size() >= 2 && runs_[runs_.size() - 2] <= runs_.back()) MergeTail(runs_.size() - 2);
@@ -97,6 +162,8 @@ void ZnSetLongExAssist::Erase(int32_t v) {
   int count = GetCount();
   for (int k = position; k < count; ++k) Replace(k, At(k + 1));
   ZnListLongEx::Remove(count);
+  keys_.erase(keys_.begin() + (position - 1));
+  Resample(position);
   int first = 1;
   for (std::size_t r = 0; r < runs_.size(); ++r) {
     if (position < first + runs_[r]) {
@@ -110,13 +177,16 @@ void ZnSetLongExAssist::Erase(int32_t v) {
 void ZnSetLongExAssist::Clear() {
   ZnListLongEx::Clear();
   runs_.clear();
+  keys_.clear();
+  samples_.clear();
   extraWork_ = 0;
 }
 
 std::size_t ZnSetLongExAssist::ObjectSize() const { return sizeof(*this); }
 
 std::size_t ZnSetLongExAssist::StorageSize() const {
-  return ZnListLongEx::StorageSize() + runs_.capacity() * sizeof(int32_t);
+  return ZnListLongEx::StorageSize() + runs_.capacity() * sizeof(int32_t) +
+         keys_.capacity() * sizeof(Key) + samples_.capacity() * sizeof(int32_t);
 }
 
 // ---- ZnSetLongEx ----------------------------------------------------------
@@ -126,8 +196,12 @@ ZnSetLongEx::ZnSetLongEx(int hint) : ZnListLongEx(hint), assist_(this) {}
 int ZnSetLongEx::Find(int32_t v) const {
   if (v == 0) return 0;
   assist_.BeforeSearch();
+  return SlotOf(v);
+}
+
+int ZnSetLongEx::SlotOf(int32_t v) const {
   int position = assist_.Lookup(v);
-  return position ? assist_.At(position) : 0;
+  return position ? assist_.SlotAt(position) : 0;
 }
 
 std::size_t ZnSetLongEx::ObjectSize() const { return sizeof(*this); }
@@ -143,7 +217,7 @@ void ZnSetLongEx::Clear() {
 
 int ZnSetLongEx::Add(int32_t v) {
   if (v == 0) return 0;
-  if (int slot = Find(v)) return slot;
+  if (int slot = SlotOf(v)) return slot;
   int slot = ZnListLongEx::Add(v);
   if (slot == 0) return 0;
   if (!assist_.Insert(slot)) {
@@ -155,7 +229,7 @@ int ZnSetLongEx::Add(int32_t v) {
 
 int ZnSetLongEx::AddToFreeSlot(int32_t v) {
   if (v == 0) return 0;
-  if (int slot = Find(v)) return slot;
+  if (int slot = SlotOf(v)) return slot;
   int slot = ZnListLongEx::AddToFreeSlot(v);
   if (slot == 0) return 0;
   if (!assist_.Insert(slot)) {
@@ -178,8 +252,8 @@ void ZnSetLongEx::Swap(int i, int j) {
   int entryA = a ? assist_.Lookup(a) : 0;
   int entryB = b ? assist_.Lookup(b) : 0;
   ZnListLongEx::Swap(i, j);
-  if (entryA) assist_.Replace(entryA, j);
-  if (entryB) assist_.Replace(entryB, i);
+  if (entryA) assist_.SetSlot(entryA, j);
+  if (entryB) assist_.SetSlot(entryB, i);
 }
 
 // ---- StlSetLongEx ---------------------------------------------------------

@@ -10,7 +10,8 @@
 #include "containers/zn_list_long_ex.h"
 
 // The look-up side of ZnSetLongEx: the set's slot numbers ordered by the
-// values they hold, in 64-slot blocks, searched by interpolation.
+// values they hold, in 64-slot blocks, searched by interpolation over a
+// contiguous copy of those values.
 //
 // New slot numbers join as short sorted runs that merge in pairs as they
 // grow (so adding costs O(log n) amortised instead of shifting the whole
@@ -38,16 +39,41 @@ class ZnSetLongExAssist : public ZnListLongEx {
   int RunCount() const { return int(runs_.size()); }
   // Merges every run into one.
   void Compact();
+  // The slot recorded at an entry position (1..count), as At but from the
+  // copy that the search has just read.
+  int32_t SlotAt(int position) const { return keys_[std::size_t(position - 1)].slot; }
+  // Records a new slot for the entry at `position` (the value moved).
+  void SetSlot(int position, int32_t slot) {
+    Replace(position, slot);
+    keys_[std::size_t(position - 1)].slot = slot;
+  }
 
  private:
-  int32_t ValueAt(int position) const { return values_->At(At(position)); }
+  int32_t ValueAt(int position) const { return keys_[std::size_t(position - 1)].value; }
+  static constexpr int kBlockShift = 6;
+  static constexpr int kBlockMask = 63;
+  // Interpolation search among entries first..last.
+  int SearchRange(int first, int last, int32_t v) const;
+  // Search of one run: the block samples first, then one block.
   int SearchRun(int first, int last, int32_t v) const;
+  // Refreshes the block samples from the block holding `position` on.
+  void Resample(int position);
   // Merges the runs from index `fromRun` to the last into one.
   void MergeTail(std::size_t fromRun);
 
   const ZnListLongEx* values_;
   std::vector<int32_t> runs_;  // run lengths, in entry order
-  int64_t extraWork_ = 0;      // runs searched beyond the first since the last Compact
+  // Each entry's value and slot side by side: a search reads these instead
+  // of following every entry to the set's blocks.
+  struct Key {
+    int32_t value;
+    int32_t slot;
+  };
+  std::vector<Key> keys_;
+  // The value at the start of each 64-entry block: small enough to stay in
+  // the cache, it brings a search down to one block.
+  std::vector<int32_t> samples_;
+  int64_t extraWork_ = 0;  // runs searched beyond the first since the last Compact
 };
 
 class ZnSetLongEx : public ZnListLongEx {
@@ -68,6 +94,9 @@ class ZnSetLongEx : public ZnListLongEx {
   const ZnSetLongExAssist& GetAssist() const { return assist_; }
 
  private:
+  // The slot of v without counting towards a merge of the runs: additions
+  // make new runs anyway, so only look-ups from outside decide to merge.
+  int SlotOf(int32_t v) const;
   // Look-ups merge the assist's runs now and then, which changes no value.
   mutable ZnSetLongExAssist assist_;
 };

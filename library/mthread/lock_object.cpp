@@ -34,8 +34,7 @@ void SingleLock::Unlock() {
   locked_ = false;
 }
 
-WaitingSingleLock::WaitingSingleLock(WaitableLockObject* object, bool lockNow)
-    : object_(object) {
+WaitingSingleLock::WaitingSingleLock(WaitableLockObject* object, bool lockNow) : object_(object) {
   if (lockNow && object_) {
     object_->Lock();
     locked_ = true;

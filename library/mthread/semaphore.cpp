@@ -14,8 +14,8 @@ Semaphore::Semaphore(long initialCount, long maximumCount, std::nullptr_t)
 
 Semaphore::Semaphore(long initialCount, long maximumCount, const char16_t* name) {
   if (name) {
-    handle_ = platform::OpenSemaphoreW(
-        platform::SYNCHRONIZE | platform::SEMAPHORE_MODIFY_STATE, false, name);
+    handle_ = platform::OpenSemaphoreW(platform::SYNCHRONIZE | platform::SEMAPHORE_MODIFY_STATE,
+                                       false, name);
     if (handle_) return;
   }
   handle_ = platform::CreateSemaphoreW(nullptr, initialCount, maximumCount, name);

@@ -115,7 +115,9 @@ void FutexWait(int32_t* word, int32_t expected, int64_t ms) {
   syscall(SYS_futex, word, FUTEX_WAIT, expected, timeout, nullptr, 0);
 }
 
-void FutexWakeAll(int32_t* word) { syscall(SYS_futex, word, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0); }
+void FutexWakeAll(int32_t* word) {
+  syscall(SYS_futex, word, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+}
 
 int32_t ThisThread() { return int32_t(::gettid()); }
 
@@ -163,8 +165,8 @@ bool InitBlock(SharedBlock* block, const CreateParams& params, bool shared) {
   block->version = kLayoutVersion;
   block->kind = uint32_t(params.kind);
   if (!InitMutex(&block->mutex, shared)) return false;
-  block->value = params.kind == Kind::Semaphore ? int32_t(params.initialCount)
-                                                : (params.initialState ? 1 : 0);
+  block->value =
+      params.kind == Kind::Semaphore ? int32_t(params.initialCount) : (params.initialState ? 1 : 0);
   block->maximum = int32_t(params.maximumCount);
   block->manualReset = params.manualReset ? 1 : 0;
   std::atomic_ref<uint32_t>(block->magic).store(kMagic, std::memory_order_release);
@@ -175,7 +177,7 @@ bool InitBlock(SharedBlock* block, const CreateParams& params, bool shared) {
 
 bool OwnedPrivateFolder(const std::string& path) {
   ::mkdir(path.c_str(), 0700);
-  struct stat st{};
+  struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
 }
 
@@ -189,10 +191,16 @@ class FolderLock {
       : folder_(folder), path_(folder + "/" + kLockFileName) {
     for (int attempt = 0; attempt < 1000; ++attempt) {
       fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+      if (fd_ < 0 && errno == ENOENT && attempt == 0) {
+        // The folder went away since it was looked up (someone tidied it): again.
+        ::mkdir(folder_.c_str(), 0700);
+        continue;
+      }
       if (fd_ < 0) return;
       while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
       }
-      struct stat locked{}, current{};
+      struct stat locked {
+      }, current{};
       if (::fstat(fd_, &locked) == 0 && ::stat(path_.c_str(), &current) == 0 &&
           locked.st_dev == current.st_dev && locked.st_ino == current.st_ino)
         return;
@@ -377,6 +385,9 @@ KernelHandle OpenNamed(const char16_t* name, const CreateParams& params, bool cr
     SetLastError(error);
     return nullptr;
   };
+  struct stat file {};
+  if (::fstat(state->fd, &file) != 0 || !S_ISREG(file.st_mode))
+    return discard(false, ERROR_INVALID_HANDLE);  // something else took the name's file
   bool nobodyHoldsIt = ::flock(state->fd, LOCK_EX | LOCK_NB) == 0;
   bool created = false;
   if (nobodyHoldsIt) {
@@ -388,11 +399,10 @@ KernelHandle OpenNamed(const char16_t* name, const CreateParams& params, bool cr
       return discard(true, ERROR_NOT_ENOUGH_MEMORY);
     created = true;
   } else {
-    struct stat st{};
+    struct stat st {};
     if (::fstat(state->fd, &st) != 0 || st.st_size < off_t(sizeof(SharedBlock)) ||
         !MapBlock(*state) ||
-        std::atomic_ref<uint32_t>(state->block->magic).load(std::memory_order_acquire) !=
-            kMagic ||
+        std::atomic_ref<uint32_t>(state->block->magic).load(std::memory_order_acquire) != kMagic ||
         state->block->version != kLayoutVersion || state->block->kind != uint32_t(params.kind))
       return discard(false, ERROR_INVALID_HANDLE);
   }
@@ -485,7 +495,7 @@ std::string KernelObjectFolder() {
   if (!runtime.empty()) {
     folder = runtime + "/zn-kernel";
   } else {
-    struct stat st{};
+    struct stat st {};
     bool shm = ::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode);
     folder = (shm ? std::string("/dev/shm") : GetFolderPath(Folder::Temp)) + "/zn-" + uid;
   }
@@ -626,8 +636,7 @@ bool CloseHandle(KernelHandle handle) {
   state = std::move(it->second);
   registry.handles.erase(it);
   // An owned mutex must stay mapped: its owner's thread still refers to it.
-  if (state.use_count() == 1 && state->kind == Kind::Mutex &&
-      OwnedByThisProcess(state->block))
+  if (state.use_count() == 1 && state->kind == Kind::Mutex && OwnedByThisProcess(state->block))
     registry.retained.push_back(state);
   state.reset();  // the last reference removes the object (under the lock, see OpenNamed)
   return true;

@@ -58,8 +58,8 @@ KernelHandle CreateMutexW(const SecurityAttributes* attributes, bool initialOwne
                           const char16_t* name);
 KernelHandle CreateSemaphoreW(const SecurityAttributes* attributes, long initialCount,
                               long maximumCount, const char16_t* name);
-KernelHandle CreateEventW(const SecurityAttributes* attributes, bool manualReset,
-                          bool initialState, const char16_t* name);
+KernelHandle CreateEventW(const SecurityAttributes* attributes, bool manualReset, bool initialState,
+                          const char16_t* name);
 
 // Open calls: null with ERROR_FILE_NOT_FOUND when no object has the name,
 // ERROR_INVALID_HANDLE when it belongs to another kind.

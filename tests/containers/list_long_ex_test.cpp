@@ -1,6 +1,6 @@
-#include "containers/zn_list_long_ex.h"
-
 #include <gtest/gtest.h>
+
+#include "containers/zn_list_long_ex.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "containers/zn_list_ptr.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
+
+#include "containers/zn_list_ptr.h"
 
 namespace {
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <unordered_map>
+#include <vector>
 
 #include "containers/zn_set_long_ex.h"
 
@@ -89,6 +91,30 @@ TEST(ZnSetLongExAssist, LookupsMergeTheRuns) {
   EXPECT_GT(set.GetAssist().RunCount(), 1);
   for (int32_t v = 1; v <= 1000; ++v) ASSERT_EQ(set.Find(v * 7), 1001 - v);
   EXPECT_EQ(set.GetAssist().RunCount(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Many blocks and several runs: every value is found, before and after the
+// runs merge, and values between them are not.
+TEST(ZnSetLongEx, LargeSetFindsEveryValueAndNothingElse) {
+  std::mt19937 random(5);
+  ZnSetLongEx set;
+  std::vector<int32_t> values;
+  while (values.size() < 20000) {
+    int32_t v = int32_t(random() | 1);  // odd: even neighbours are absent
+    if (set.Add(v) == int(values.size()) + 1) values.push_back(v);
+  }
+  EXPECT_GT(set.GetAssist().RunCount(), 1);
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    ASSERT_EQ(set.Find(values[k]), int(k) + 1) << k;
+    ASSERT_EQ(set.Find(values[k] + 1), 0) << k;
+  }
+  EXPECT_EQ(set.GetAssist().RunCount(), 1);
+  EXPECT_EQ(set.Find(INT32_MIN), 0);
+  EXPECT_EQ(set.Find(INT32_MAX - 1), 0);
 }
 
 }  // namespace

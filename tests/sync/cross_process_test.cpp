@@ -41,6 +41,18 @@ TEST_F(CrossProcess, ChildThatDiesHoldingTheMutexLeavesItAbandoned) {
   EXPECT_TRUE(mutex.Unlock());
 }
 
+TEST_F(CrossProcess, MutexClosedByItsOwnerStaysOwnedUntilTheOwnerEnds) {
+  Mutex mutex(false, "kept");
+  ChildProcess child({"close-while-owned", "kept"});
+  ASSERT_EQ(child.ReadLine(), "closed");
+  EXPECT_EQ(mutex.Wait(0), WAIT_TIMEOUT);
+  child.Go();
+  EXPECT_EQ(child.Wait(), 0);
+  // Bounded, so that a lost abandonment fails instead of hanging.
+  EXPECT_EQ(mutex.Wait(10000), WAIT_ABANDONED);
+  EXPECT_TRUE(mutex.Unlock());
+}
+
 TEST_F(CrossProcess, TwoProcessesShareOneSemaphoreCount) {
   Semaphore semaphore(0, 5, "counted");
   int status = -1;

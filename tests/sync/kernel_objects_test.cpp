@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "kernel_folder_fixture.h"
 #include "platform/last_error.h"
@@ -193,7 +194,8 @@ TEST_F(KernelObjects, ANameBelongsToOneKind) {
 }
 
 TEST_F(KernelObjects, NamesStayInsideTheFolderAndStayDistinct) {
-  const char16_t* names[] = {u"a/b", u"a%2Fb", u"../escape", u"Global\\scene", u"caf\u00e9", u"A/B"};
+  const char16_t* names[] = {u"a/b",           u"a%2Fb",     u"../escape",
+                             u"Global\\scene", u"caf\u00e9", u"A/B"};
   std::vector<KernelHandle> handles;
   for (const char16_t* name : names) {
     handles.push_back(CreateSemaphoreW(nullptr, 0, 1, name));
@@ -203,6 +205,50 @@ TEST_F(KernelObjects, NamesStayInsideTheFolderAndStayDistinct) {
   EXPECT_EQ(Leftovers().size(), std::size(names) + 1);  // the objects and the lock file
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder_).parent_path() / "escape"));
   for (KernelHandle handle : handles) EXPECT_TRUE(CloseHandle(handle));
+}
+
+// Threads that update a plain counter under the lock lose no update.
+TEST_F(KernelObjects, LocksExcludeUnderContention) {
+  struct Case {
+    const char* kind;
+    KernelHandle handle;
+    bool (*release)(KernelHandle);
+  };
+  const Case cases[] = {
+      {"mutex", CreateMutexW(nullptr, false, u"contended-mutex"), ReleaseMutex},
+      {"semaphore", CreateSemaphoreW(nullptr, 1, 1, u"contended-semaphore"),
+       [](KernelHandle h) { return ReleaseSemaphore(h, 1, nullptr); }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(c.handle, nullptr) << c.kind;
+    long counter = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+      threads.emplace_back([&] {
+        for (int i = 0; i < 2000; ++i) {
+          // Short time-outs too, so the timed path is part of the race.
+          while (WaitForSingleObject(c.handle, i % 2 ? 1 : INFINITE) != WAIT_OBJECT_0) {
+          }
+          long seen = counter;
+          std::this_thread::yield();
+          counter = seen + 1;
+          c.release(c.handle);
+        }
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(counter, 4 * 2000) << c.kind;
+    EXPECT_TRUE(CloseHandle(c.handle));
+  }
+}
+
+TEST_F(KernelObjects, ANameTakenByAnotherFileFails) {
+  std::filesystem::create_directory(std::filesystem::path(folder_) / "obj-squatted");
+  EXPECT_EQ(CreateMutexW(nullptr, false, u"squatted"), nullptr);
+  std::filesystem::remove(std::filesystem::path(folder_) / "obj-squatted");
+  KernelHandle mutex = CreateMutexW(nullptr, false, u"squatted");  // free again
+  EXPECT_NE(mutex, nullptr);
+  EXPECT_TRUE(CloseHandle(mutex));
 }
 
 TEST_F(KernelObjects, BadNamesAndHandlesFailCleanly) {

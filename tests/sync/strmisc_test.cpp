@@ -15,9 +15,13 @@ TEST(ToWide, ConvertsTheCountedBytes) {
   const Case cases[] = {
       {"MorwickScene", 12, u"MorwickScene"},
       {"MorwickScene", 7, u"Morwick"},
-      {"caf\xc3\xa9", 5, u"caf\u00e9"},     // two bytes, one unit
+      {"caf\xc3\xa9", 5, u"caf\u00e9"},        // two bytes, one unit
       {"\xf0\x9f\x98\x80", 4, u"\U0001F600"},  // four bytes, two units
-      {"a\xff" "b", 3, u"a\uFFFD" "b"},         // not UTF-8: replaced, not dropped
+      {"a\xff"
+       "b",
+       3,
+       u"a\uFFFD"
+       "b"},  // not UTF-8: replaced, not dropped
       {"abc", 0, u""},
       {nullptr, 5, u""},
       {"abc", -1, u""},
@@ -25,7 +29,8 @@ TEST(ToWide, ConvertsTheCountedBytes) {
   for (const Case& c : cases) {
     counted_str_ptr wide = ToWide(c.text, c.count);
     ASSERT_NE(wide.get(), nullptr);
-    EXPECT_EQ(std::u16string(wide.get()), c.expected) << (c.text ? c.text : "null") << "/" << c.count;
+    EXPECT_EQ(std::u16string(wide.get()), c.expected)
+        << (c.text ? c.text : "null") << "/" << c.count;
   }
 }
 

@@ -47,6 +47,15 @@ int main(int argc, char** argv) {
       AwaitGo();
       _exit(3);
     }
+    if (verb == "close-while-owned") {  // lock, close the handle, keep living
+      {
+        Mutex mutex(false, name);
+        mutex.Lock();
+      }
+      Say("closed");
+      AwaitGo();
+      return 0;
+    }
     if (verb == "crash-creating") {  // create objects, then be killed
       Mutex mutex(true, name);
       Semaphore semaphore(0, 5, (std::string(name) + ".sem").c_str());
