@@ -505,6 +505,13 @@ TEST(MemBlob, GrowthTerminationAndCopyOut) {
   ASSERT_EQ(b.GetLength(), 13u);
   const unsigned char expect[] = {7, 3, 0, 0, 0, 'x', 'y', 'z', 2, 0, 0, 0, 0};
   EXPECT_EQ(std::memcmp(b.GetData(), expect, sizeof expect), 0);
+
+  // Its own bytes, appended while the block has to move.
+  ZnMemBlob self;
+  self.Append("0123456789", 10);
+  for (int i = 0; i < 4; ++i) self.Append(self.GetData(), self.GetLength());
+  EXPECT_EQ(self.GetLength(), 160u);
+  EXPECT_EQ(std::string(self.GetData() + 150), "0123456789");
 }
 
 }  // namespace
