@@ -15,7 +15,7 @@ std::string Fixture(const char* name) {
 }
 
 // A file in a fresh temporary folder, removed with the fixture.
-class TempFile : public testing::Test {
+class RecordFileTest : public testing::Test {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/unirecord_test_XXXXXX";
@@ -98,7 +98,7 @@ TEST(ReadTables, BlockForm) {
   tables->ReleaseChain();
 }
 
-TEST_F(TempFile, ReadTablesEdges) {
+TEST_F(RecordFileTest, ReadTablesEdges) {
   EXPECT_EQ(ReadTables((dir_ + "/missing").c_str()), nullptr);
   EXPECT_EQ(ReadTables(nullptr), nullptr);
   EXPECT_EQ(ReadTables(Write("").c_str()), nullptr);
@@ -161,7 +161,7 @@ TEST(ReadNameValueFile, Lines) {
   }
 }
 
-TEST_F(TempFile, NameValueEdges) {
+TEST_F(RecordFileTest, NameValueEdges) {
   EXPECT_EQ(ReadNameValueFile((dir_ + "/missing").c_str(), -1), nullptr);
   EXPECT_EQ(ReadNameValueFile(Write("").c_str(), -1), nullptr);
   EXPECT_EQ(ReadNameValueFile(Write("a\nb\n===\n").c_str(), -1), nullptr);
