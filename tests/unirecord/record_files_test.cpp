@@ -1,12 +1,12 @@
+#include "unirecord/record_files.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
-
-#include "unirecord/record_files.h"
 
 namespace {
 
@@ -144,8 +144,12 @@ TEST(ReadNameValueFile, Lines) {
       const char* key;
       const char* value;
     } expect[] = {
-        {"EXEC", "C:\\Tools\\app.exe"}, {"title", "My &amp; App"}, {"split", "a"},
-        {"empty", ""},                  {"novalue", ""},             {"\"open", "half"},
+        {"EXEC", "C:\\Tools\\app.exe"},
+        {"title", "My &amp; App"},
+        {"split", "a"},
+        {"empty", ""},
+        {"novalue", ""},
+        {"\"open", "half"},
     };
     ZnUniRecordBase* r = head;
     for (const auto& e : expect) {
