@@ -1,12 +1,12 @@
+#include "unirecord/record_files.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
-
-#include "unirecord/record_files.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ std::string Fixture(const char* name) {
 }
 
 // A file in a fresh temporary folder, removed with the fixture.
-class TempFile : public testing::Test {
+class RecordFileTest : public testing::Test {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/unirecord_test_XXXXXX";
@@ -98,7 +98,7 @@ TEST(ReadTables, BlockForm) {
   tables->ReleaseChain();
 }
 
-TEST_F(TempFile, ReadTablesEdges) {
+TEST_F(RecordFileTest, ReadTablesEdges) {
   EXPECT_EQ(ReadTables((dir_ + "/missing").c_str()), nullptr);
   EXPECT_EQ(ReadTables(nullptr), nullptr);
   EXPECT_EQ(ReadTables(Write("").c_str()), nullptr);
@@ -144,8 +144,12 @@ TEST(ReadNameValueFile, Lines) {
       const char* key;
       const char* value;
     } expect[] = {
-        {"EXEC", "C:\\Tools\\app.exe"}, {"title", "My &amp; App"}, {"split", "a"},
-        {"empty", ""},                  {"novalue", ""},             {"\"open", "half"},
+        {"EXEC", "C:\\Tools\\app.exe"},
+        {"title", "My &amp; App"},
+        {"split", "a"},
+        {"empty", ""},
+        {"novalue", ""},
+        {"\"open", "half"},
     };
     ZnUniRecordBase* r = head;
     for (const auto& e : expect) {
@@ -161,7 +165,7 @@ TEST(ReadNameValueFile, Lines) {
   }
 }
 
-TEST_F(TempFile, NameValueEdges) {
+TEST_F(RecordFileTest, NameValueEdges) {
   EXPECT_EQ(ReadNameValueFile((dir_ + "/missing").c_str(), -1), nullptr);
   EXPECT_EQ(ReadNameValueFile(Write("").c_str(), -1), nullptr);
   EXPECT_EQ(ReadNameValueFile(Write("a\nb\n===\n").c_str(), -1), nullptr);

@@ -1,3 +1,5 @@
+#include "unirecord/record_forms.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "unirecord/mem_blob.h"
-#include "unirecord/record_forms.h"
 #include "unirecord/uni_record.h"
 
 namespace {
@@ -77,7 +78,10 @@ TEST(WriteRecord, BinaryForm) {
                              std::string("\x05\x01\0\0\0C", 6) + std::string("\x02\0\0\0\0", 5) +
                              std::string("\x03\x01\0\0\0n", 6) +
                              std::string("\x06\x04\0\0\0real", 9) +
-                             std::string("\x07\x03\0\0\0" "1.5", 8) +
+                             std::string(
+                                 "\x07\x03\0\0\0"
+                                 "1.5",
+                                 8) +
                              std::string("\x04\0\0\0\0", 5) + std::string("\x02\0\0\0\0", 5);
   EXPECT_EQ(Text(blob), expect);
   delete r;
@@ -127,9 +131,10 @@ TEST(ReadRecord, BinaryResultsAndConsume) {
   }
 
   // A length that runs past the data, and one near 2^32.
-  for (const std::string& bad :
-       {std::string("\x01\0\0\0\0\x05\xff\0\0\0ab", 12),
-        std::string("\x01\0\0\0\0\x05\xff\xff\xff\xff" "ab", 12)}) {
+  for (const std::string& bad : {std::string("\x01\0\0\0\0\x05\xff\0\0\0ab", 12),
+                                 std::string("\x01\0\0\0\0\x05\xff\xff\xff\xff"
+                                             "ab",
+                                             12)}) {
     ZnMemBlob blob;
     blob.Append(bad.data(), std::uint32_t(bad.size()));
     ZnUniRecord into;
@@ -175,8 +180,7 @@ TEST(ReadRecord, TextResults) {
        nullptr},
       {"no tag", "plain text", 1, 0, "plain text", nullptr},
       {"only <", "<record", 1, 0, "<record", nullptr},
-      {"not a record", "<value name=\"x\" ></value>", 1, 0, "<value name=\"x\" ></value>",
-       nullptr},
+      {"not a record", "<value name=\"x\" ></value>", 1, 0, "<value name=\"x\" ></value>", nullptr},
       {"unterminated body", "<record id=\"a\" ><value name=\"n\" value=\"1\" >", 1, 0,
        "<record id=\"a\" ><value name=\"n\" value=\"1\" >", "a"},
       {"declaration first", "<?xml?><record ></record>", 1, 0, "<?xml?><record ></record>",
@@ -279,8 +283,8 @@ TEST(ReadTag, SplitsAndFailures) {
     const char* tag;
     int after;
   } cases[] = {
-      {"<a b>rest", 0, 1, "a b", 5}, {"x<a><b>", 4, 1, "b", 7},  {"<a", 0, 0, "", 0},
-      {"a>", 0, 0, "", 0},           {"> <a>", 0, 0, "", 0},       {"", 0, 0, "", 0},
+      {"<a b>rest", 0, 1, "a b", 5}, {"x<a><b>", 4, 1, "b", 7}, {"<a", 0, 0, "", 0},
+      {"a>", 0, 0, "", 0},           {"> <a>", 0, 0, "", 0},    {"", 0, 0, "", 0},
       {"<a>", 9, 0, "", 3},          {"<>", 0, 1, "", 2},
   };
   for (const auto& c : cases) {

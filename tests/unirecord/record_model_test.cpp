@@ -116,11 +116,16 @@ TEST(UniRecord, TypedReads) {
     int doubleOk;
     double doubleValue;
   } cases[] = {
-      {"int", 1, 42, 0, -98765432.1},   {"long", 1, -7, 0, -98765432.1},
-      {"real", 0, 0, 1, 2.5},           {"dbl", 0, 0, 1, 3.5},
-      {"plain", 1, 12, 1, 12},          {"empty", 1, 13, 1, 13},
-      {"abc", 1, 0, 1, 0},              {"word", 0, 0, 0, -98765432.1},
-      {"missing", 0, 0, 0, -98765432.1}, {"huge", 1, 2147483647, 1, 99999999999.0},
+      {"int", 1, 42, 0, -98765432.1},
+      {"long", 1, -7, 0, -98765432.1},
+      {"real", 0, 0, 1, 2.5},
+      {"dbl", 0, 0, 1, 3.5},
+      {"plain", 1, 12, 1, 12},
+      {"empty", 1, 13, 1, 13},
+      {"abc", 1, 0, 1, 0},
+      {"word", 0, 0, 0, -98765432.1},
+      {"missing", 0, 0, 0, -98765432.1},
+      {"huge", 1, 2147483647, 1, 99999999999.0},
   };
   for (const auto& c : cases) {
     int i = -1;
@@ -143,9 +148,15 @@ TEST(UniRecord, NumberWriters) {
     double x;
     const char* text;
   } cases[] = {
-      {100, "100."}, {0.1, "0.1"},       {0, "0"},       {1e-30, "0."},
-      {1.5, "1.5"},  {-2.25, "-2.25"},   {1e15, "1000000000000000"},
-      {123456.789, "123456.789"},       {0.00001234, "0.00001234"},
+      {100, "100."},
+      {0.1, "0.1"},
+      {0, "0"},
+      {1e-30, "0."},
+      {1.5, "1.5"},
+      {-2.25, "-2.25"},
+      {1e15, "1000000000000000"},
+      {123456.789, "123456.789"},
+      {0.00001234, "0.00001234"},
   };
   for (const auto& c : cases) {
     ZnUniRecord r;
@@ -218,9 +229,9 @@ TEST(UniRecord, ChainEditing) {
   ZnUniRecordBase* more = Chain({"d", "e"});
   head->AppendSibling(more);
   EXPECT_EQ(Ids(head), "a,b,c,d,e");
-  head->AppendSibling(head);                  // itself
-  head->AppendSibling(head->GetSibling(4));   // already its end
-  head->AppendSibling(head->GetSibling(2));   // already inside
+  head->AppendSibling(head);                 // itself
+  head->AppendSibling(head->GetSibling(4));  // already its end
+  head->AppendSibling(head->GetSibling(2));  // already inside
   EXPECT_EQ(Ids(head), "a,b,c,d,e") << "appending a record of the chain must not close a loop";
 
   ZnUniRecordBase* c = head->GetSibling(2);
@@ -505,6 +516,13 @@ TEST(MemBlob, GrowthTerminationAndCopyOut) {
   ASSERT_EQ(b.GetLength(), 13u);
   const unsigned char expect[] = {7, 3, 0, 0, 0, 'x', 'y', 'z', 2, 0, 0, 0, 0};
   EXPECT_EQ(std::memcmp(b.GetData(), expect, sizeof expect), 0);
+
+  // Its own bytes, appended while the block has to move.
+  ZnMemBlob self;
+  self.Append("0123456789", 10);
+  for (int i = 0; i < 4; ++i) self.Append(self.GetData(), self.GetLength());
+  EXPECT_EQ(self.GetLength(), 160u);
+  EXPECT_EQ(std::string(self.GetData() + 150), "0123456789");
 }
 
 }  // namespace

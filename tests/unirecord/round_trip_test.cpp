@@ -34,8 +34,8 @@ class TreeMaker {
       std::string type = typeKind == 2 ? "real" : Text(0);
       const char* typeText = typeKind == 0 ? nullptr : typeKind == 1 ? "" : type.c_str();
       if (Pick(6) == 0) {
-        r->GetValueList()->Append(new ZnUniValue(strdup(name.c_str()), nullptr,
-                                                 typeText ? strdup(typeText) : nullptr));
+        r->GetValueList()->Append(
+            new ZnUniValue(strdup(name.c_str()), nullptr, typeText ? strdup(typeText) : nullptr));
       } else {
         r->AddValue(name.c_str(), Text(0).c_str(), 0, typeText);
       }
@@ -58,9 +58,9 @@ class TreeMaker {
   int Pick(int n) { return int(random_() % unsigned(n)); }
 
   std::string Text(std::size_t minimum) {
-    static const char* const pieces[] = {"a",  "B",  "z",    "0",    "9", " ", "\t",
-                                         "<",  ">",  "&",    "\"",   "'", "\r\n", "\n",
-                                         "\r", ".",  "amp;", "lt;",  "-", "\xc3\xa9"};
+    static const char* const pieces[] = {"a",  "B", "z",    "0",   "9", " ",       "\t",
+                                         "<",  ">", "&",    "\"",  "'", "\r\n",    "\n",
+                                         "\r", ".", "amp;", "lt;", "-", "\xc3\xa9"};
     std::string s;
     std::size_t n = minimum + std::size_t(Pick(8));
     for (std::size_t i = 0; i < n; ++i) s += pieces[Pick(int(std::size(pieces)))];
