@@ -81,8 +81,8 @@ int BufferedFile::Flush() {
   if (!buffered_ || buffer_.GetLength() == 0) return 0;
   int result = 0;
   if (!noPendingWrites_) {
-    if (!stream_ || std::fwrite(buffer_.PeekData(), 1, buffer_.GetLength(), stream_) !=
-                        buffer_.GetLength())
+    if (!stream_ ||
+        std::fwrite(buffer_.PeekData(), 1, buffer_.GetLength(), stream_) != buffer_.GetLength())
       return 0;
     result = 1;
   }

@@ -32,8 +32,8 @@ std::string PrettyDate(const platform::FILETIME& time) {
   if (!platform::FileTimeToLocalSystemTime(time, &local)) return {};
   char date[128] = "";
   char clock[128] = "";
-  platform::GetDateFormatA(platform::LOCALE_USER_DEFAULT, platform::DATE_SHORTDATE, &local,
-                           nullptr, date, sizeof date);
+  platform::GetDateFormatA(platform::LOCALE_USER_DEFAULT, platform::DATE_SHORTDATE, &local, nullptr,
+                           date, sizeof date);
   platform::GetTimeFormatA(platform::LOCALE_USER_DEFAULT, 0, &local, nullptr, clock, sizeof clock);
   return std::string(date) + " " + clock;
 }
@@ -62,7 +62,8 @@ void ListDirectory(const char* filter, const char* directory, ZnUniRecordBase*& 
   out = nullptr;
   if (!directory) return;
   std::size_t length = std::strlen(directory);
-  bool endsWithSeparator = length > 0 && (directory[length - 1] == '\\' || directory[length - 1] == '/');
+  bool endsWithSeparator =
+      length > 0 && (directory[length - 1] == '\\' || directory[length - 1] == '/');
   qsString pattern;
   Format(pattern, endsWithSeparator ? "%s*.*" : "%s\\*.*", directory);
 

@@ -132,7 +132,7 @@ bool FindClose(FindHandle search) {
 }
 
 FILETIME FileTimeFromUnix(int64_t seconds) {
-  struct timespec ts{};
+  struct timespec ts {};
   ts.tv_sec = time_t(seconds);
   return FileTimeFromTimespec(ts);
 }

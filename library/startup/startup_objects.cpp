@@ -83,8 +83,8 @@ auto MakeKernelObject(int row, const char* name, Make make) -> decltype(make()) 
   try {
     return make();
   } catch (SyncException* failure) {
-    std::string detail = std::string("failed: ") +
-                         (failure->GetMessage() ? failure->GetMessage() : "unknown error");
+    std::string detail =
+        std::string("failed: ") + (failure->GetMessage() ? failure->GetMessage() : "unknown error");
     TraceStartupRow("construct", row, name, detail.c_str());
     failure->Delete();
     return nullptr;
@@ -178,8 +178,8 @@ bool ConstructStartupObjects() {
 
   bool allKernelObjects = true;
   for (Semaphore*& semaphore : unnamedSemaphores) {
-    semaphore = MakeKernelObject(11, "unnamed semaphores",
-                                 [] { return new Semaphore(1, 1, nullptr); });
+    semaphore =
+        MakeKernelObject(11, "unnamed semaphores", [] { return new Semaphore(1, 1, nullptr); });
     allKernelObjects = allKernelObjects && semaphore;
   }
   Built(11, "unnamed semaphores");
@@ -216,10 +216,12 @@ bool ConstructStartupObjects() {
   });
 
   bool mutexExisted = NamedObjectExists(true, kSceneMutexName);
-  sceneMutex = MakeKernelObject(15, "3D-view mutex",
-                                [] { return new Mutex(false, kSceneMutexName); });
+  sceneMutex =
+      MakeKernelObject(15, "3D-view mutex", [] { return new Mutex(false, kSceneMutexName); });
   allKernelObjects = allKernelObjects && sceneMutex;
-  Built(15, "3D-view mutex", mutexExisted ? "MorwickScene opened" : "MorwickScene created");
+  // A failed object was traced as such already.
+  if (sceneMutex)
+    Built(15, "3D-view mutex", mutexExisted ? "MorwickScene opened" : "MorwickScene created");
   AtExit([] {
     DestroyObject(sceneMutex);
     Destroyed(15, "3D-view mutex");
@@ -229,8 +231,9 @@ bool ConstructStartupObjects() {
   sceneTimerSemaphore = MakeKernelObject(16, "3D-view timer semaphore",
                                          [] { return new Semaphore(1, 1, kSceneTimerName); });
   allKernelObjects = allKernelObjects && sceneTimerSemaphore;
-  Built(16, "3D-view timer semaphore",
-        timerExisted ? "MorwickSceneTimer opened" : "MorwickSceneTimer created");
+  if (sceneTimerSemaphore)
+    Built(16, "3D-view timer semaphore",
+          timerExisted ? "MorwickSceneTimer opened" : "MorwickSceneTimer created");
   AtExit([] {
     DestroyObject(sceneTimerSemaphore);
     Destroyed(16, "3D-view timer semaphore");

@@ -25,7 +25,8 @@ using ZnMatrix4 = std::array<std::array<double, 4>, 4>;
 inline constexpr ZnMatrix3 kIdentityMatrix3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 inline constexpr ZnMatrix3 kOnesMatrix3{{{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}};
 inline constexpr ZnMatrix3 kZeroMatrix3{};
-inline constexpr ZnMatrix4 kIdentityMatrix4{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+inline constexpr ZnMatrix4 kIdentityMatrix4{
+    {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 inline constexpr ZnMatrix4 kOnesMatrix4{{{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}}};
 inline constexpr ZnMatrix4 kZeroMatrix4{};
 

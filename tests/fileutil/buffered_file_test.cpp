@@ -36,9 +36,9 @@ class BufferedFileTest : public ::testing::Test {
 TEST_F(BufferedFileTest, ReadsReturnTheFileItemByItemAcrossTheWindowLimit) {
   const std::string content = RandomBytes(3 * BufferedFile::kLimit + 12345, 1);
   const std::string path = folder.Write("data.bin", content);
-  for (std::size_t size : {std::size_t(1), std::size_t(28), BufferedFile::kChunk,
-                           std::size_t(BufferedFile::kLimit) - 1,
-                           std::size_t(BufferedFile::kLimit) + 3000}) {
+  for (std::size_t size :
+       {std::size_t(1), std::size_t(28), BufferedFile::kChunk,
+        std::size_t(BufferedFile::kLimit) - 1, std::size_t(BufferedFile::kLimit) + 3000}) {
     std::FILE* stream = std::fopen(path.c_str(), "rb");
     ASSERT_NE(stream, nullptr);
     std::string got;

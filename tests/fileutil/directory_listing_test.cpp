@@ -36,8 +36,8 @@ class DirectoryListing : public ::testing::Test {
   void SetUp() override {
     ::setenv("TZ", "UTC", 1);
     ::tzset();
-    for (const char* name : {"b.TXT", "a10.txt", "a2.txt", "c.dat", "d.bin", "noext",
-                             "e.abcdefghijk"})
+    for (const char* name :
+         {"b.TXT", "a10.txt", "a2.txt", "c.dat", "d.bin", "noext", "e.abcdefghijk"})
       Touch(name, std::string(1234, 'x'));
     for (const char* name : {"sub1", "Sub10", "sub2"})
       ASSERT_EQ(::mkdir((folder / name).c_str(), 0700), 0);
@@ -47,7 +47,9 @@ class DirectoryListing : public ::testing::Test {
   }
   void Touch(const char* name, const std::string& bytes) {
     std::string path = folder.Write(name, bytes);
-    struct utimbuf times{kWriteTime, kWriteTime};
+    struct utimbuf times {
+      kWriteTime, kWriteTime
+    };
     ASSERT_EQ(::utime(path.c_str(), &times), 0);
   }
 
@@ -62,8 +64,8 @@ TEST_F(DirectoryListing, FilterKeepsAllFoldersAndMatchingFilesInNaturalOrder) {
 }
 
 TEST_F(DirectoryListing, WithoutAUsableFilterEveryFileIsListed) {
-  const std::vector<std::string> all{"a2.txt", "a10.txt", "b.TXT", "c.dat", "d.bin",
-                                     "e.abcdefghijk", "noext", "sub1", "sub2", "Sub10"};
+  const std::vector<std::string> all{"a2.txt",        "a10.txt", "b.TXT", "c.dat", "d.bin",
+                                     "e.abcdefghijk", "noext",   "sub1",  "sub2",  "Sub10"};
   for (const char* filter : {static_cast<const char*>(nullptr), "", "*", "*.*"}) {
     ListDirectory(filter, folder.path().c_str(), chain);
     EXPECT_EQ(Ids(chain), all) << (filter ? filter : "null");
@@ -81,7 +83,8 @@ TEST_F(DirectoryListing, RecordsCarryTheirValuesInOrder) {
   auto values = Values(file);
   ASSERT_EQ(values.size(), 5u);
   EXPECT_EQ(values[0], std::make_pair(std::string("path"), directory));
-  EXPECT_EQ(values[1], std::make_pair(std::string("date"), std::string("Tue Nov 14 22:13:20 2023")));
+  EXPECT_EQ(values[1],
+            std::make_pair(std::string("date"), std::string("Tue Nov 14 22:13:20 2023")));
   EXPECT_EQ(values[2], std::make_pair(std::string("date_long"), std::string("1700000000")));
   EXPECT_EQ(values[3].first, "date_pretty");
   EXPECT_NE(values[3].second.find("23"), std::string::npos) << values[3].second;
@@ -91,8 +94,8 @@ TEST_F(DirectoryListing, RecordsCarryTheirValuesInOrder) {
   ZnUniRecordBase* sub = file->GetNext();
   ASSERT_NE(sub, nullptr);
   EXPECT_STREQ(sub->GetId(), "sub1");
-  EXPECT_EQ(Values(sub), (std::vector<std::pair<std::string, std::string>>{
-                             {"path", directory}, {"dir", "1"}}));
+  EXPECT_EQ(Values(sub),
+            (std::vector<std::pair<std::string, std::string>>{{"path", directory}, {"dir", "1"}}));
 }
 
 TEST_F(DirectoryListing, BackslashSeparatedDirectoryIsListedToo) {

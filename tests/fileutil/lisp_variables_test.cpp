@@ -52,8 +52,8 @@ TEST_F(LispVariables, MissingVariableGivesZeroAndEmptyText) {
 
 TEST_F(LispVariables, LongTextsAreCutToTheCallersBuffer) {
   const std::string longText(259, 'p');  // the longest text a read returns
-  folder_.Write("morwick.ini", "[Morwick/lisp]\nprjdir$=" + longText + "\nhuge=" +
-                                   std::string(5000, 'h') + "\n");
+  folder_.Write("morwick.ini",
+                "[Morwick/lisp]\nprjdir$=" + longText + "\nhuge=" + std::string(5000, 'h') + "\n");
   char big[400];
   EXPECT_NE(GetLispVariable(big, sizeof big, "prjdir$"), 0);
   EXPECT_EQ(std::string(big), longText);
@@ -96,8 +96,7 @@ TEST_F(LispVariables, WithoutTheSettingsLibraryReadsFailAndStoresAreTraced) {
         char out[16] = "stale";
         int read = GetLispVariable(out, sizeof out, "exedir$");
         SetLispVariable("count", 1);
-        bool ok = read == 0 && out[0] == 0 &&
-                  ReadAll(trace) == "Unable to set AutoLisp variable\n";
+        bool ok = read == 0 && out[0] == 0 && ReadAll(trace) == "Unable to set AutoLisp variable\n";
         std::exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");

@@ -64,12 +64,12 @@ class StartupObjectsInProcess : public ::testing::Test {
       },                            \
       ::testing::ExitedWithCode(0), "")
 
-#define CHILD_CHECK(condition)                                 \
-  do {                                                         \
-    if (!(condition)) {                                        \
+#define CHILD_CHECK(condition)                                \
+  do {                                                        \
+    if (!(condition)) {                                       \
       std::fprintf(stderr, "check failed: %s\n", #condition); \
-      std::exit(1);                                            \
-    }                                                          \
+      std::exit(1);                                           \
+    }                                                         \
   } while (0)
 
 TEST_F(StartupObjectsInProcess, EveryObjectExistsOnlyBetweenStartUpAndExit) {
@@ -119,9 +119,10 @@ TEST_F(StartupObjectsInProcess, KernelObjectThatCannotBeMadeIsTracedAndLeftOut) 
     CHILD_CHECK(startup::StartupObjectsAlive());
     CHILD_CHECK(startup::SceneMutex() == nullptr);
     CHILD_CHECK(startup::SceneTimerSemaphore() != nullptr);
-    CHILD_CHECK(ReadAll(trace).find(
-                    "startup: construct 15 3D-view mutex failed: Cannot create mutex\n") !=
-                std::string::npos);
+    CHILD_CHECK(
+        ReadAll(trace).find("startup: construct 15 3D-view mutex failed: Cannot create mutex\n") !=
+        std::string::npos);
+    CHILD_CHECK(ReadAll(trace).find("MorwickScene created") == std::string::npos);
     CHILD_CHECK(ReadAll(trace).find("startup: construct 21 plane and axis constants") !=
                 std::string::npos);
   });

@@ -26,16 +26,26 @@ struct Row {
 
 // The start-up table; rows without an exit action leave nothing to undo.
 const Row kRows[] = {
-    {1, "framework module state", true},   {2, "application object", true},
-    {3, "first global uni record", true},  {4, "standard streams", false},
-    {5, "settings-library binding", true}, {6, "second global uni record", true},
-    {7, "hook-library binding", true},     {8, "library map", true},
-    {9, "undo history", true},             {10, "constant matrices", false},
-    {11, "unnamed semaphores", true},      {12, "optional library map", true},
-    {13, "temporary-folder holder", true}, {14, "render-object builders", true},
-    {15, "3D-view mutex", true},           {16, "3D-view timer semaphore", true},
-    {17, "sky names", true},               {18, "image list", true},
-    {19, "integer array", true},           {20, "menu-handle array", true},
+    {1, "framework module state", true},
+    {2, "application object", true},
+    {3, "first global uni record", true},
+    {4, "standard streams", false},
+    {5, "settings-library binding", true},
+    {6, "second global uni record", true},
+    {7, "hook-library binding", true},
+    {8, "library map", true},
+    {9, "undo history", true},
+    {10, "constant matrices", false},
+    {11, "unnamed semaphores", true},
+    {12, "optional library map", true},
+    {13, "temporary-folder holder", true},
+    {14, "render-object builders", true},
+    {15, "3D-view mutex", true},
+    {16, "3D-view timer semaphore", true},
+    {17, "sky names", true},
+    {18, "image list", true},
+    {19, "integer array", true},
+    {20, "menu-handle array", true},
     {21, "plane and axis constants", false},
 };
 
@@ -105,14 +115,10 @@ class StartupObjects : public ::testing::Test {
   // No display and no user-interface backend: the usage text goes to
   // standard error and nothing waits for a person.
   std::map<std::string, std::optional<std::string>> Environment(const std::string& trace) const {
-    return {{"ZN_STARTUP_TRACE", "1"},
-            {"ZN_DEBUG_OUTPUT", trace},
-            {"ZN_KERNEL_DIR", kernel()},
-            {"ZN_SYSTEM_DIR", folder_ + "/nolibs"},
-            {"ZN_UI", std::nullopt},
-            {"DISPLAY", std::nullopt},
-            {"WAYLAND_DISPLAY", std::nullopt},
-            {"GFXPICK_DRIVER_DB", folder_ + "/driver.db"}};
+    return {{"ZN_STARTUP_TRACE", "1"},         {"ZN_DEBUG_OUTPUT", trace},
+            {"ZN_KERNEL_DIR", kernel()},       {"ZN_SYSTEM_DIR", folder_ + "/nolibs"},
+            {"ZN_UI", std::nullopt},           {"DISPLAY", std::nullopt},
+            {"WAYLAND_DISPLAY", std::nullopt}, {"GFXPICK_DRIVER_DB", folder_ + "/driver.db"}};
   }
   std::string kernel() const { return folder_ + "/kernel"; }
   std::string file(const char* name) const { return folder_ + "/" + name; }
