@@ -34,12 +34,20 @@ PopDialog::PopDialog(WindowHandle owner, PopDialogEvent* event) {
     event_ = new PopDialogEvent;
     ownsEvent_ = true;
   }
-  // This platform has no resources of the application itself; the icon can
-  // only come from a resource library beside the executable, kept loaded for
-  // the dialog's life. Its absence is not reported.
-  char folder[1024];
-  if (GetDirectoryPart(platform::GetModuleFileName().c_str(), folder, sizeof folder))
-    resourceLibrary_ = platform::LoadLibraryA((std::string(folder) + "znres.dll").c_str());
+  icon_ = platform::LoadIconA(framework::AfxGetResourceHandle(), kIconId);
+  if (!icon_) {
+    // The resource library beside the executable; it stays loaded for the
+    // dialog's life. Its absence, and an icon missing from it, go unreported.
+    char folder[1024];
+    if (GetDirectoryPart(platform::GetModuleFileName().c_str(), folder, sizeof folder))
+      resourceLibrary_ = platform::LoadLibraryA((std::string(folder) + "znres.dll").c_str());
+    if (resourceLibrary_) {
+      platform::LibraryHandle application = framework::AfxGetResourceHandle();
+      framework::AfxSetResourceHandle(resourceLibrary_);
+      icon_ = platform::LoadIconA(framework::AfxGetResourceHandle(), kIconId);
+      framework::AfxSetResourceHandle(application);
+    }
+  }
   owner_ = owner ? owner : FindOwnerWindow();
   toolTip_ = new ZnToolTip;
   showWhenIdle_ = true;
@@ -60,7 +68,10 @@ PopDialog::~PopDialog() {
 
   delete grippie_;
   grippie_ = nullptr;
-  if (resourceLibrary_) platform::FreeLibrary(resourceLibrary_);
+  if (resourceLibrary_) {
+    platform::FreeLibrary(resourceLibrary_);
+    framework::AfxSetResourceHandle(nullptr);  // the application's own again
+  }
   resourceLibrary_ = nullptr;
 
   if (m_hWnd) DestroyWindow();
@@ -144,7 +155,10 @@ int PopDialog::CreateDialogWindow(int width, int height, int fontHeight, bool bo
       },
       LPARAM(fontParameter));
   MeasureUnits();
-  // No icon: this platform has no icon resources (see the constructor).
+  if (icon_) {
+    SetIcon(icon_, true);
+    SetIcon(icon_, false);
+  }
 
   createdWidth_ = width * widthUnit_ + 2 * GetSystemMetrics(SM_CXFRAME);
   createdHeight_ =

@@ -13,6 +13,7 @@
 #include "dialog/zn_tooltip.h"
 #include "platform/dynamic_library.h"
 #include "platform/framework/cdialog.h"
+#include "platform/resources.h"
 
 // The window this thread's user is looking at: the active window or a
 // visible top-level window of the process, then its root's last active
@@ -24,6 +25,7 @@ class PopDialog : public framework::CDialog, public EZDialog {
   static constexpr std::uintptr_t kHoverTimerId = 411;
   static constexpr unsigned kHoverDelayMs = 500;
   static constexpr int kHoverNotification = -521;
+  static constexpr int kIconId = 129;
 
   explicit PopDialog(platform::WindowHandle owner = nullptr, PopDialogEvent* event = nullptr);
   ~PopDialog() override;
@@ -66,6 +68,7 @@ class PopDialog : public framework::CDialog, public EZDialog {
   ZnGrippie* GetGrippie() const { return grippie_; }
   bool WasCancelPressed() const { return cancelPressed_; }
   bool HasResourceLibrary() const { return resourceLibrary_ != nullptr; }
+  platform::HICON GetIcon() const { return icon_; }
   const ZnListPtr& GetHookList() const { return hooks_; }
 
  private:
@@ -87,7 +90,7 @@ class PopDialog : public framework::CDialog, public EZDialog {
   platform::WindowHandle owner_ = nullptr;
   PopDialogEvent* event_ = nullptr;
   bool ownsEvent_ = false;
-  void* icon_ = nullptr;
+  platform::HICON icon_ = nullptr;
   platform::LibraryHandle resourceLibrary_ = nullptr;
   std::uintptr_t hoverTimer_ = 0;
   ZnListPtr hooks_;

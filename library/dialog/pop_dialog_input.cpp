@@ -20,13 +20,6 @@ extern ZnListPtr* dialogHookLists;
 
 namespace {
 
-// The notification header the hover timer sends with WM_NOTIFY.
-struct NotifyHeader {
-  WindowHandle hwndFrom = nullptr;
-  std::uintptr_t idFrom = 0;
-  int code = 0;
-};
-
 constexpr unsigned kKeyboardButtonMessage = 902;
 
 // Slots of a dialog's hook list.
@@ -98,7 +91,7 @@ void PopDialog::StopHoverTimer() {
 
 void PopDialog::HoverTimerProcedure(WindowHandle window, unsigned, std::uintptr_t, unsigned long) {
   if (!platform::IsWindowEnabled(window)) return;
-  NotifyHeader header;
+  platform::NMHDR header;
   header.hwndFrom = window;
   header.idFrom = std::uintptr_t(platform::GetDlgCtrlID(window));
   header.code = kHoverNotification;
@@ -299,7 +292,7 @@ LRESULT PopDialog::WindowProc(unsigned message, WPARAM wParam, LPARAM lParam) {
       StartHoverTimer();
       break;
     case WM_NOTIFY: {
-      const auto* header = reinterpret_cast<const NotifyHeader*>(lParam);
+      const auto* header = reinterpret_cast<const platform::NMHDR*>(lParam);
       if (header && header->hwndFrom == m_hWnd && header->code == kHoverNotification) {
         OnHoverNotification();
         return 0;

@@ -1,6 +1,7 @@
 #include "dialog/zn_grippie.h"
 
 #include "platform/painting.h"
+#include "platform/resources.h"
 
 bool ZnGrippie::CreateGrip(unsigned id) {
   if (!owner_ || !owner_->m_hWnd) return false;
@@ -27,4 +28,14 @@ void ZnGrippie::FollowOwner() {
   owner_->GetClientRect(&client);
   MoveWindow(int(client.right - side_), int(client.bottom - side_), side_, side_, true);
   ShowWindow(platform::SW_SHOW);
+}
+
+platform::LRESULT ZnGrippie::WindowProc(unsigned message, platform::WPARAM wParam,
+                                        platform::LPARAM lParam) {
+  if (message == platform::WM_SETCURSOR &&
+      platform::LOWORD(platform::WPARAM(lParam)) == unsigned(platform::HTCLIENT)) {
+    platform::SetCursor(platform::LoadCursorA(nullptr, platform::IDC_SIZENWSE));
+    return 1;
+  }
+  return CScrollBar::WindowProc(message, wParam, lParam);
 }

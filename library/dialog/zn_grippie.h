@@ -12,6 +12,10 @@ class ZnGrippie : public framework::CScrollBar {
   void FollowOwner();
   int Side() const { return side_; }
 
+  // Over the grip the cursor is the diagonal sizing arrow.
+  platform::LRESULT WindowProc(unsigned message, platform::WPARAM wParam,
+                               platform::LPARAM lParam) override;
+
  private:
   framework::CWnd* owner_;
   int side_ = 0;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "dialog_fixture.h"
+#include "platform/resources.h"
 
 namespace dialog_test {
 namespace {
@@ -175,6 +176,11 @@ TEST_F(LayoutTest, FixedSizeIsKeptAndIsTheMinimumTrackingSize) {
   EXPECT_EQ(grip.right, client.right);
   EXPECT_EQ(grip.bottom, client.bottom);
   EXPECT_EQ(grip.right - grip.left, 11);
+  SendMessageA(dialog->GetGrippie()->m_hWnd, WM_SETCURSOR, WPARAM(dialog->GetGrippie()->m_hWnd),
+               MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_EQ(StandardCursorId(GetCursor()), IDC_SIZENWSE);
+  // No icon 129 anywhere: the dialog has none.
+  EXPECT_EQ(dialog->GetIcon(), nullptr);
 }
 
 TEST_F(LayoutTest, RememberedPositionIsUsedOnlyWhileOnADisplay) {
