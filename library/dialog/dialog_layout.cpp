@@ -37,6 +37,12 @@ void SetText(ZnUniRecordBase* record, const char* key, const char* value) {
   record->AddValue(key, value, 1, nullptr);
 }
 
+// Widths are the caller's numbers; pixel positions stay far inside int.
+constexpr std::int64_t kPixelLimit = 1 << 24;
+int ClampPixels(std::int64_t value) {
+  return int(std::clamp<std::int64_t>(value, -kPixelLimit, kPixelLimit));
+}
+
 std::string NameOf(const ZnUniRecordBase* record) { return record->GetId() ? record->GetId() : ""; }
 
 // The records of `type` whose parent is `parent`, in list order.
@@ -135,7 +141,9 @@ EZDialog::RunExtent EZDialog::LayOutRun(int first, int left, int top) {
     platform::RECT rect;
     platform::GetWindowRect(control, &rect);
     int height = int(rect.bottom - rect.top);
-    int tileLeft = x, tileRight = x + item.fittedWidth * widthUnit_, tileTop = y;
+    int tileLeft = x,
+        tileRight = ClampPixels(std::int64_t(x) + std::int64_t(item.fittedWidth) * widthUnit_),
+        tileTop = y;
     x = tileRight + g;
     rowHeight = std::max(rowHeight, height);
     ZnUniRecordBase* tile = NewLayoutRecord("tile", NameOf(row).c_str());

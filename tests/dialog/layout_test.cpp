@@ -265,3 +265,23 @@ TEST_F(LayoutTest, NonEnglishCaptionsWidenWithoutAllowance) {
 
 }  // namespace
 }  // namespace dialog_test
+
+namespace dialog_test {
+namespace {
+
+TEST_F(LayoutTest, ExtremeWidthsStayInsideThePixelRange) {
+  std::unique_ptr<PopDialog> dialog(MakeDialog());
+  int huge = dialog->AddButtonItem("huge", 2000000000, "H", nullptr);
+  dialog->AddButtonItem("next", 5, "N", nullptr);
+  dialog->NewRow();
+  int negative = dialog->AddButtonItem("negative", -50, "", nullptr);
+  dialog->Show(SW_SHOWNORMAL, false);
+  RECT h = ClientRectOf(dialog->GetItem(huge)->ControlWindow(), dialog->m_hWnd);
+  EXPECT_EQ(h.left, kG);
+  EXPECT_GT(h.right, h.left);
+  EXPECT_LE(dialog->GetItem(negative)->fittedWidth, 0);
+  EXPECT_TRUE(dialog->IsRunning());
+}
+
+}  // namespace
+}  // namespace dialog_test
