@@ -29,8 +29,13 @@ int ZnMemBlob::Resize(std::uint64_t size, std::uint64_t needed) {
 int ZnMemBlob::Append(const void* bytes, std::uint32_t n) {
   std::uint64_t needed = std::uint64_t(length_) + n + 1;
   if (needed > UINT32_MAX) return 0;
+  // Bytes from this blob's own block must be found again after it moves.
+  const char* from = static_cast<const char*>(bytes);
+  bool own = data_ && from >= data_ && from < data_ + capacity_;
+  std::size_t ownOffset = own ? std::size_t(from - data_) : 0;
   if (!Reserve(needed)) return 0;
-  if (n) std::memcpy(data_ + length_, bytes, n);
+  if (own) from = data_ + ownOffset;
+  if (n) std::memmove(data_ + length_, from, n);
   length_ += n;
   data_[length_] = 0;
   return 1;

@@ -82,6 +82,7 @@ bool FindAttribute(std::string_view tag, std::string_view name, std::string_view
 }
 
 char* UnescapedCopy(std::string_view bytes) {
+  if (bytes.empty()) return CopyText("");
   if (!std::memchr(bytes.data(), '&', bytes.size())) {
     char* copy = static_cast<char*>(std::malloc(bytes.size() + 1));
     if (!copy) return nullptr;

@@ -268,13 +268,11 @@ void ZnUniRecord::AddValue(const char* name, const char* text, int replace, cons
   StoreValue(name, text, replace, type, false);
 }
 
-void ZnUniRecord::InsertValue(const char* name, const char* text, int replace,
-                              const char* type) {
+void ZnUniRecord::InsertValue(const char* name, const char* text, int replace, const char* type) {
   StoreValue(name, text, replace, type, true);
 }
 
-void ZnUniRecord::AddShort(const char* name, std::int16_t value, int replace,
-                           const char* type) {
+void ZnUniRecord::AddShort(const char* name, std::int16_t value, int replace, const char* type) {
   qsString text;
   Format(text, "%d", int(value));
   AddValue(name, text.GetText(), replace, type);
@@ -286,8 +284,7 @@ void ZnUniRecord::AddLong(const char* name, std::int32_t value, int replace, con
   AddValue(name, text.GetText(), replace, type);
 }
 
-void ZnUniRecord::AddULong(const char* name, std::uint32_t value, int replace,
-                           const char* type) {
+void ZnUniRecord::AddULong(const char* name, std::uint32_t value, int replace, const char* type) {
   qsString text;
   Format(text, "%lu", value);
   AddValue(name, text.GetText(), replace, type);

@@ -34,11 +34,9 @@ class ZnUniRecordBase {
   virtual void AddValue(const char* name, const char* text, int replace, const char* type) = 0;
   virtual void AddShort(const char* name, std::int16_t value, int replace, const char* type) = 0;
   virtual void AddLong(const char* name, std::int32_t value, int replace, const char* type) = 0;
-  virtual void AddULong(const char* name, std::uint32_t value, int replace,
-                        const char* type) = 0;
+  virtual void AddULong(const char* name, std::uint32_t value, int replace, const char* type) = 0;
   virtual void AddDouble(const char* name, double value, int replace, const char* type) = 0;
-  virtual void InsertValue(const char* name, const char* text, int replace,
-                           const char* type) = 0;
+  virtual void InsertValue(const char* name, const char* text, int replace, const char* type) = 0;
   virtual void AddInt(const char* name, int value, int replace, const char* type) = 0;
   virtual ZnUniRecordBase* FindRecord(const char* id, const char* type) = 0;
   virtual ZnUniRecordBase* GetSibling(int n) = 0;
@@ -83,8 +81,7 @@ class ZnUniRecord : public ZnUniRecordBase {
   int GetLong(const char* name, std::int32_t& out) const override;
   int GetDword(const char* name, std::uint32_t& out) const override;
   int GetInt(const char* name, int& out) const override;
-  int CompareTo(const ZnUniRecordBase* other, const char* valueName,
-                int descending) const override;
+  int CompareTo(const ZnUniRecordBase* other, const char* valueName, int descending) const override;
   int IsEqual(const ZnUniRecordBase* other, const ZnUniRecordBase* ignore,
               double tolerance) const override;
   void AddValue(const char* name, const char* text, int replace, const char* type) override;

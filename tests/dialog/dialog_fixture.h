@@ -1,0 +1,219 @@
+// A headless window system per test (script, transcript, counted drawing),
+// the thread object the dialog pump needs, the start-up semaphores, and the
+// graphics-processor chooser built the way the utility builds it.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dialog/pop_dialog.h"
+#include "platform/framework/cwinthread.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/hooks_timers.h"
+#include "platform/painting.h"
+#include "platform/window.h"
+#include "qs_string/qs_string.h"
+#include "startup/startup_objects.h"
+
+namespace dialog_test {
+
+using namespace platform;
+
+// The headless backend, with the drawing of every window counted and the
+// monitor layout replaceable.
+class CountingBackend final : public UiBackend {
+ public:
+  CountingBackend(std::vector<headless::ScriptStep> steps, const std::string& transcript, int dpi)
+      : inner_(std::move(steps), transcript, dpi) {}
+  const char* Name() const override { return "counting-headless"; }
+  void CreateNativeWindow(WindowHandle w) override { inner_.CreateNativeWindow(w); }
+  void DestroyNativeWindow(WindowHandle w) override { inner_.DestroyNativeWindow(w); }
+  void PlaceNativeWindow(WindowHandle w) override { inner_.PlaceNativeWindow(w); }
+  void ShowNativeWindow(WindowHandle w, bool visible) override {
+    inner_.ShowNativeWindow(w, visible);
+  }
+  void FillRect(WindowHandle w, const RECT& r, std::uint32_t c) override {
+    inner_.FillRect(w, r, c);
+  }
+  void DrawText(WindowHandle w, int x, int y, std::string_view text, const LOGFONTA& font,
+                std::uint32_t colour) override {
+    ++drawn[w];
+    inner_.DrawText(w, x, y, text, font, colour);
+  }
+  void FlushPaint(WindowHandle w) override { inner_.FlushPaint(w); }
+  void MeasureFont(const LOGFONTA& f, TEXTMETRICA* m) override { inner_.MeasureFont(f, m); }
+  SIZE MeasureText(const LOGFONTA& f, std::string_view t) override {
+    return inner_.MeasureText(f, t);
+  }
+  void MessageFont(LOGFONTA* f) override { inner_.MessageFont(f); }
+  int DotsPerInch() override { return inner_.DotsPerInch(); }
+  std::vector<MonitorLayout> Monitors() override {
+    return monitors.empty() ? inner_.Monitors() : monitors;
+  }
+  int ShowMessageBox(WindowHandle o, const char* t, const char* c, unsigned s) override {
+    return inner_.ShowMessageBox(o, t, c, s);
+  }
+  bool RunFileDialog(const FileDialogRequest& r, std::string* p) override {
+    return inner_.RunFileDialog(r, p);
+  }
+  void WaitForInput(WaitKind k, std::uint64_t d) override { inner_.WaitForInput(k, d); }
+  std::uint64_t Now() override { return inner_.Now(); }
+
+  std::map<WindowHandle, int> drawn;
+  std::vector<MonitorLayout> monitors;
+
+ private:
+  headless::HeadlessBackend inner_;
+};
+
+class DialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static framework::CWinThread thread;  // the pump's thread object
+    startup::ConstructStartupObjects();
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : name)
+      if (c == '/') c = '_';  // parameterised tests
+    std::string stem = std::filesystem::temp_directory_path() /
+                       ("zn_dialog_" + std::to_string(::getpid()) + "_" + name);
+    transcript_ = stem + ".transcript";
+    trace_ = stem + ".trace";
+    std::filesystem::remove(transcript_);
+    std::filesystem::remove(trace_);
+    ::setenv("ZN_DEBUG_OUTPUT", trace_.c_str(), 1);
+    UseScript("");
+  }
+
+  void TearDown() override {
+    SetUiBackendForTesting(nullptr);
+    backend_.reset();
+    ::setenv("ZN_DEBUG_OUTPUT", "", 1);
+    std::filesystem::remove(transcript_);
+    std::filesystem::remove(trace_);
+  }
+
+  // Replaces the backend with one that answers from `script`.
+  void UseScript(const std::string& script, int dpi = 96) {
+    std::vector<headless::ScriptStep> steps;
+    std::string error;
+    ASSERT_TRUE(headless::ParseScript(script, &steps, &error)) << error;
+    SetUiBackendForTesting(nullptr);
+    backend_ = std::make_unique<CountingBackend>(std::move(steps), transcript_, dpi);
+    SetUiBackendForTesting(backend_.get());
+  }
+
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+  std::vector<std::string> TranscriptLines() const {
+    std::vector<std::string> lines;
+    std::istringstream in(ReadFile(transcript_));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  std::vector<std::string> TranscriptLinesStartingWith(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const std::string& line : TranscriptLines())
+      if (line.rfind(prefix, 0) == 0) out.push_back(line);
+    return out;
+  }
+  std::string Trace() const { return ReadFile(trace_); }
+
+  // Messages of one kind queued for a window (taken out of the queue).
+  static int Queued(WindowHandle window, unsigned message) {
+    if (!window) return 0;
+    int count = 0;
+    MSG m;
+    while (PeekMessageA(&m, window, message, message, PM_REMOVE)) ++count;
+    return count;
+  }
+
+  static RECT ClientRectOf(WindowHandle control, WindowHandle dialog) {
+    RECT r;
+    GetWindowRect(control, &r);
+    POINT a{r.left, r.top}, b{r.right, r.bottom};
+    ScreenToClient(dialog, &a);
+    ScreenToClient(dialog, &b);
+    return RECT{a.x, a.y, b.x, b.y};
+  }
+
+  std::unique_ptr<CountingBackend> backend_;
+  std::string transcript_;
+  std::string trace_;
+};
+
+// What the chooser's handlers saw.
+struct ChooserLog {
+  std::vector<std::string> names;
+  std::vector<int> reasons;
+};
+inline ChooserLog& Chosen() {
+  static ChooserLog log;
+  return log;
+}
+
+inline void ModeHandler(framework::CWnd* dialog, char* name, std::int32_t reason) {
+  Chosen().names.push_back(name);
+  Chosen().reasons.push_back(reason);
+  auto* pop = static_cast<PopDialog*>(dialog);
+  const char* order[] = {"delete", "power_opt", "power", "integrated"};
+  const int codes[] = {4, 3, 2, 1};
+  for (int i = 0; i < 4; ++i)
+    if (CompareTextNoCase(name, order[i]) == 0) {
+      pop->EndWithResult(codes[i]);
+      return;
+    }
+}
+
+inline void CancelHandler(framework::CWnd* dialog, char* name, std::int32_t reason) {
+  Chosen().names.push_back(name);
+  Chosen().reasons.push_back(reason);
+  auto* pop = static_cast<PopDialog*>(dialog);
+  pop->SetResultCode(0);
+  pop->StopRunning();
+}
+
+// The graphics-processor chooser: four wide buttons with descriptions, each
+// on its own row, an empty row, and a narrow Cancel.
+inline PopDialog* BuildChooser() {
+  Chosen() = ChooserLog{};
+  auto* dialog = new PopDialog(nullptr, nullptr);
+  dialog->CreateDialogWindow(0, 0, 0, true, false, false, true);
+  dialog->SetWindowText("Select Graphics Processor Mode");
+  struct Mode {
+    const char* name;
+    const char* caption;
+    const char* description;
+  };
+  const Mode modes[] = {
+      {"power_opt", "High-Performance Processor with Recommended Settings",
+       "Selects dedicated Nvidia card and applies recommended settings"},
+      {"power", "High-Performance Processor with Default Settings",
+       "Selects dedicated Nvidia card, leaving default settings"},
+      {"integrated", "Integrated Graphics (for troubleshooting)",
+       "Use lower power integrated card"},
+      {"delete", "Remove per Application Settings, use defaults", "Use defaults"},
+  };
+  for (const Mode& mode : modes) {
+    dialog->AddButton(mode.name, 45, mode.caption, ModeHandler);
+    dialog->SetItemDescription(mode.name, mode.description);
+    dialog->NewRow();
+  }
+  dialog->NewRow();
+  dialog->AddButton("cancel", 8, "Cancel", CancelHandler);
+  return dialog;
+}
+
+}  // namespace dialog_test
