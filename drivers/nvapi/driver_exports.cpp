@@ -24,9 +24,18 @@ struct DriverState {
   std::unordered_map<Handle, std::unique_ptr<Session>> sessions;
 };
 
-DriverState& State() {
-  static DriverState* state = new DriverState;  // outlives every caller's exit actions
-  return *state;
+DriverState*& StateSlot() {
+  static DriverState* state = new DriverState;
+  return state;
+}
+
+DriverState& State() { return *StateSlot(); }
+
+// Runs when the library is unloaded (a failed initialisation unloads it) or
+// at the very end of the process, after every caller's exit actions.
+__attribute__((destructor)) void ReleaseState() {
+  delete StateSlot();
+  StateSlot() = nullptr;
 }
 
 // Runs an operation under the driver lock after the injected faults and the

@@ -3,6 +3,8 @@
 // file; the database is then read back with drs-inspect and sqlite3.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include "gfxpick_process.h"
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -20,103 +22,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
-
-const std::string kGfxpick = ZN_BINARY_DIR "/bin/gfxpick";
-const std::string kInspect = ZN_BINARY_DIR "/bin/drs-inspect";
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-class GfxpickDriverTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char dir[] = "/tmp/gfxpick_e2e_XXXXXX";
-    ASSERT_NE(::mkdtemp(dir), nullptr);
-    dir_ = dir;
-    db_ = dir_ + "/driver.db";
-    trace_ = dir_ + "/trace.txt";
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  // The environment of a child: ours, minus anything that would redirect
-  // it, plus the test's database, trace and faults.
-  std::vector<std::string> ChildEnvironment(const std::string& faults,
-                                            const std::string& trace) const {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      std::string entry = *e;
-      if (entry.rfind("ZN_", 0) == 0 || entry.rfind("GFXPICK_", 0) == 0) continue;
-      env.push_back(entry);
-    }
-    env.push_back("GFXPICK_DRIVER_DB=" + db_);
-    env.push_back("ZN_DEBUG_OUTPUT=" + trace);
-    if (!faults.empty()) env.push_back("GFXPICK_DRIVER_FAULTS=" + faults);
-    return env;
-  }
-
-  // Starts a program; its standard output and error go to `output`.
-  pid_t Spawn(const std::vector<std::string>& args, const std::string& faults = "",
-              const std::string& output = "/dev/null", const std::string& trace = "") const {
-    std::vector<std::string> env = ChildEnvironment(faults, trace.empty() ? trace_ : trace);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(fd, 1);
-      ::dup2(fd, 2);
-      std::vector<char*> argv, envp;
-      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-      envp.push_back(nullptr);
-      ::execve(argv[0], argv.data(), envp.data());
-      ::_exit(127);
-    }
-    return pid;
-  }
-
-  static int Wait(pid_t pid) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-
-  // Runs gfxpick; returns its exit status; `output_` holds what it printed.
-  int Gfxpick(const std::vector<std::string>& words, const std::string& faults = "") {
-    std::vector<std::string> args{kGfxpick};
-    args.insert(args.end(), words.begin(), words.end());
-    int status = Wait(Spawn(args, faults, dir_ + "/out.txt"));
-    output_ = ReadFile(dir_ + "/out.txt");
-    return status;
-  }
-
-  // drs-inspect's answer, or "" when it fails.
-  std::string Inspect(const std::vector<std::string>& words) {
-    std::vector<std::string> args{kInspect};
-    args.insert(args.end(), words.begin(), words.end());
-    int status = Wait(Spawn(args, "", dir_ + "/inspect.txt"));
-    return status == 0 ? ReadFile(dir_ + "/inspect.txt") : "";
-  }
-
-  bool HasProfile(const std::string& name) {
-    std::string list = Inspect({"list"});
-    return ("\n" + list).find("\n" + name + "\n") != std::string::npos;
-  }
-
-  std::string TakeTrace() {
-    std::string text = ReadFile(trace_);
-    std::ofstream(trace_, std::ios::trunc).close();
-    return text;
-  }
-
-  std::string dir_, db_, trace_, output_;
-};
 
 std::string Repeat(const std::string& line, int n) {
   std::string out;
@@ -325,11 +231,9 @@ TEST_F(GfxpickDriverTest, SkippedAndUnreadableProfilesFollowTheirRules) {
 }
 
 TEST_F(GfxpickDriverTest, UnreachableDriverIsReportedWithoutAMessage) {
-  // A failed initialisation unloads the driver library; under the leak
-  // checker its never-freed state then counts as a leak of this process.
-  ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+  // A failed initialisation unloads the driver library; the run still ends
+  // cleanly (under the leak checker too).
   int status = Gfxpick({"executable=/opt/x.exe", "power"}, "NvAPI_Initialize=-6");
-  ::unsetenv("ASAN_OPTIONS");
   EXPECT_EQ(status, 0);
   EXPECT_EQ(output_, "") << "no message on the command-line path";
   EXPECT_EQ(TakeTrace(), " NVAPI error: \n");
