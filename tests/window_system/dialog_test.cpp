@@ -127,6 +127,24 @@ TEST_F(Dialogs, TheThreadsLoopEndsWhenItsMainWindowIsClosed) {
   EXPECT_TRUE(dialog_.IsWindowVisible());  // the other dialog lives on
 }
 
+TEST_F(Dialogs, ADialogThatDeletesItselfOnDestructionIsNotTouchedAfterwards) {
+  // A popup that owns itself: its last message deletes the object, so
+  // DestroyWindow must not read the object once the window is gone (the
+  // address sanitizer reports any such read).
+  static bool deleted = false;
+  struct SelfDeleting : CDialog {
+    ~SelfDeleting() override { deleted = true; }
+    void PostNcDestroy() override { delete this; }
+  };
+  auto* popup = new SelfDeleting;
+  EmptyDialogTemplate t = FixedFrameTemplate();
+  ASSERT_TRUE(popup->CreateIndirect(&t.header));
+  WindowHandle window = popup->m_hWnd;
+  EXPECT_TRUE(popup->DestroyWindow());
+  EXPECT_TRUE(deleted);
+  EXPECT_FALSE(IsWindow(window));
+}
+
 TEST_F(Dialogs, CenterWindowUsesTheOwnerOrTheWorkArea) {
   WindowHandle owner = TopWindow("owner", 100, 100, 400, 300);
   ShowWindow(owner, SW_SHOW);

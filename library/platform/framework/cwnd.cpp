@@ -133,8 +133,13 @@ bool CWnd::Create(const char* className, const char* windowName, unsigned long s
 bool CWnd::DestroyWindow() {
   if (!m_hWnd) return false;
   WindowHandle window = m_hWnd;
+  // A subclassed window detaches itself in OnNcDestroy, and its
+  // PostNcDestroy may delete this object: after the destruction only a
+  // window that was merely attached may still be touched here.
+  bool subclassed = platform::GetWindowLongPtrA(window, platform::GWLP_WNDPROC) ==
+                    reinterpret_cast<platform::LPARAM>(&AfxWndProc);
   bool destroyed = platform::DestroyWindow(window);
-  // A window that was only attached (never subclassed) is detached here.
+  if (subclassed) return destroyed;
   if (destroyed && m_hWnd == window && !platform::IsWindow(window)) Detach();
   return destroyed;
 }
