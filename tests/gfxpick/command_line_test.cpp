@@ -68,7 +68,8 @@ TEST(CommandLineInfoDeathTest, HelpShowsUsageAndExitsAtOnce) {
 
 // Runs the real program; returns its exit status and standard error.
 std::pair<int, std::string> RunGfxpick(const std::string& args) {
-  std::string command = std::string(ZN_BINARY_DIR) + "/bin/gfxpick " + args + " 2>&1 >/dev/null";
+  std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u ZN_UI " + std::string(ZN_BINARY_DIR) +
+                        "/bin/gfxpick " + args + " 2>&1 >/dev/null";
   FILE* pipe = ::popen(command.c_str(), "r");
   std::string out;
   std::array<char, 512> buf;
@@ -90,9 +91,11 @@ TEST(GfxpickProgram, HelpPrintsTheUsageTextExactlyAndExits255) {
     EXPECT_EQ(code, 255) << args;
     EXPECT_EQ(text, usage) << args;
   }
+  // As flags the words select nothing: the run goes on and asks for the
+  // executable (here without a display, so the question counts as cancelled).
   auto [code, text] = RunGfxpick("-help /help");
   EXPECT_NE(code, 255);
-  EXPECT_EQ(text, "");
+  EXPECT_EQ(text.find("Usage"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -46,6 +46,8 @@ class GfxpickDriverTest : public ::testing::Test {
     for (char** e = environ; *e; ++e) {
       std::string entry = *e;
       if (entry.rfind("ZN_", 0) == 0 || entry.rfind("GFXPICK_", 0) == 0) continue;
+      // No real display either: a test that wants one says so.
+      if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0) continue;
       env.push_back(entry);
     }
     env.push_back("GFXPICK_DRIVER_DB=" + db_);

@@ -184,6 +184,25 @@ TEST_F(InteractiveTest, UnreachableDriverShowsTwoMessagesInTurn) {
   EXPECT_LT(first, second);
 }
 
+TEST_F(InteractiveTest, WithoutADisplayTheQuestionsCountAsCancelled) {
+  extraEnvironment_.clear();  // no user interface at all
+  struct Case {
+    std::vector<std::string> words;
+    const char* said;
+  } cases[] = {
+      {{}, "no display: the file dialog \"Select Executable to Configure Graphics\" cannot be "
+           "shown; it counts as cancelled\n"},
+      {{"executable=" + exe_}, "no display: the dialog \"Select Graphics Processor Mode\" cannot "
+                               "be shown; it counts as cancelled\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Gfxpick(c.words), 0);
+    EXPECT_EQ(output_, c.said);
+    EXPECT_EQ(TakeTrace().find("Session"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(db_));
+  }
+}
+
 TEST_F(InteractiveTest, NonAsciiPathFromTheDialogReachesTheDriverIntact) {
   std::string path = dir_ + "/Jeu \xC3\xA9t\xC3\xA9/caf\xC3\xA9 \xE2\x82\xAC.exe";
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());

@@ -483,16 +483,6 @@ TEST_F(ConfiguratorTest, CommandLineRunShowsNoMessageWhateverTheOutcome) {
   EXPECT_TRUE(shownMessages.empty());
 }
 
-TEST_F(ConfiguratorTest, OpenQuestionsEndTheRunLikeACancelWithoutDriverCalls) {
-  CommandLineInfo noExecutable = Info({.power = true}, "");
-  RunFlow(noExecutable);
-  CommandLineInfo noMode = Info({.optimize = true, .removeProfile = true});
-  RunFlow(noMode);
-  EXPECT_TRUE(noMode.interactive);
-  EXPECT_EQ(CallLog(), "");
-  EXPECT_TRUE(shownMessages.empty());
-}
-
 TEST_F(ConfiguratorTest, ResultReportTexts) {
   ReportResult(true);
   ReportResult(false);
