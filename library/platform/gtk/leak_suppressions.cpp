@@ -20,3 +20,8 @@ extern "C" __attribute__((used, visibility("default"))) const char* __lsan_defau
          "leak:libatk-bridge-2.0.so\n"
          "leak:libdbus-1.so\n";
 }
+
+// The list of suppressed leaks would end every run's standard error.
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}

@@ -81,6 +81,8 @@ int GtkBackend::ShowMessageBox(WindowHandle owner, const char* text, const char*
       parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
       GTK_BUTTONS_NONE, "%s", ValidUtf8(text).c_str());
   gtk_window_set_title(GTK_WINDOW(box), ValidUtf8(caption).c_str());
+  gtk_window_set_position(GTK_WINDOW(box),
+                          parent ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
   if ((style & MB_TOPMOST) || !parent) gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
   unsigned kind = style & MB_TYPEMASK;
   // Responses are our own results, so the answer needs no translation.
@@ -124,6 +126,9 @@ bool GtkBackend::RunFileDialog(const FileDialogRequest& request, std::string* pa
       request.save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  gtk_window_set_position(GTK_WINDOW(dialog),
+                          parent ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
+  gtk_window_set_default_size(GTK_WINDOW(dialog), 760, 520);
   if (!parent) gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   for (const auto& [description, patterns] : request.filters) {

@@ -1,0 +1,246 @@
+// The desktop backend on a real (virtual) X display: a private Xvfb, the
+// demo program built with the framework classes, xdotool for the person and
+// import for screenshots, kept under the build folder in
+// gtk_backend_artifacts/. Skipped when Xvfb, xdotool or import is missing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "x_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using x_session::Program;
+
+const std::string kArtifacts = std::string(ZN_BINARY_DIR) + "/gtk_backend_artifacts";
+
+struct Button {
+  int id = 0, x = 0, y = 0, width = 0, height = 0, textWidth = 0, textHeight = 0;
+};
+
+// "button ID at X,Y size WxH text CXxCY" lines of the demo.
+std::vector<Button> ButtonsOf(const std::string& output) {
+  std::vector<Button> out;
+  std::istringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    Button b;
+    if (std::sscanf(line.c_str(), "button %d at %d,%d size %dx%d text %dx%d", &b.id, &b.x, &b.y,
+                    &b.width, &b.height, &b.textWidth, &b.textHeight) == 7)
+      out.push_back(b);
+  }
+  return out;
+}
+
+class Desktop : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    skip_ = x_session::MissingTools();
+    if (!skip_.empty()) return;
+    display_ = new x_session::VirtualDisplay;
+    if (!display_->Start(&skip_)) return;
+    std::filesystem::create_directories(kArtifacts);
+  }
+  static void TearDownTestSuite() {
+    delete display_;
+    display_ = nullptr;
+  }
+  void SetUp() override {
+    if (!skip_.empty()) GTEST_SKIP() << "no virtual desktop: " << skip_;
+  }
+
+  // The demo on the private display; ZN_UI is unset, so the backend is the
+  // default choice for a program with a display.
+  std::unique_ptr<Program> Start(std::vector<std::string> args,
+                                 std::map<std::string, std::string> environment = {}) {
+    args.insert(args.begin(), GTK_BACKEND_DEMO);
+    environment.emplace("ZN_UI", "");
+    // No session bus here: settings stay in memory, no accessibility bridge.
+    environment.emplace("GSETTINGS_BACKEND", "memory");
+    environment.emplace("NO_AT_BRIDGE", "1");
+    auto program = std::make_unique<Program>(args, Display(), environment, kArtifacts);
+    EXPECT_TRUE(program->Started());
+    return program;
+  }
+  const std::string& Display() const { return display_->Name(); }
+  std::string Window(const std::string& title) {
+    return x_session::FindWindowByName(Display(), title, 20s);
+  }
+
+  static x_session::VirtualDisplay* display_;
+  static std::string skip_;
+};
+x_session::VirtualDisplay* Desktop::display_ = nullptr;
+std::string Desktop::skip_;
+
+TEST_F(Desktop, AClickOnAButtonReachesTheDialogAndEscapeCancels) {
+  auto demo = Start({"dialog"});
+  ASSERT_TRUE(demo->WaitForLine("shown", 20s)) << demo->Errors();
+  EXPECT_TRUE(demo->WaitForLine("backend gtk dpi 96", 0ms)) << demo->Output();
+  std::string window = Window("Three Buttons");
+  ASSERT_FALSE(window.empty());
+  std::vector<Button> buttons = ButtonsOf(demo->Output());
+  ASSERT_EQ(buttons.size(), 3u);
+  EXPECT_TRUE(x_session::Screenshot(Display(), kArtifacts + "/three-buttons-96.png"));
+
+  const Button& second = buttons[1];
+  ASSERT_TRUE(x_session::ClickAt(Display(), window, second.x + second.width / 2,
+                                 second.y + second.height / 2));
+  EXPECT_TRUE(demo->WaitForLine("command 1002", 10s)) << demo->Output();
+
+  ASSERT_TRUE(x_session::PressKeys(Display(), window, "Escape"));
+  EXPECT_TRUE(demo->WaitForLine("cancel", 10s)) << demo->Output();
+  EXPECT_EQ(demo->Wait(10s), 0) << demo->Errors();
+  EXPECT_EQ(demo->Output().find("close box"), std::string::npos);
+}
+
+TEST_F(Desktop, KeysGoThroughTheDialogManager) {
+  auto demo = Start({"dialog"});
+  ASSERT_TRUE(demo->WaitForLine("shown", 20s)) << demo->Errors();
+  std::string window = Window("Three Buttons");
+  ASSERT_FALSE(window.empty());
+  // Tab moves the focus from the first button to the second; Space clicks
+  // the focused button.
+  ASSERT_TRUE(x_session::PressKeys(Display(), window, "Tab"));
+  ASSERT_TRUE(x_session::PressKeys(Display(), window, "space"));
+  EXPECT_TRUE(demo->WaitForLine("command 1002", 10s)) << demo->Output();
+  ASSERT_TRUE(x_session::PressKeys(Display(), window, "Escape"));
+  EXPECT_EQ(demo->Wait(10s), 0) << demo->Errors();
+}
+
+TEST_F(Desktop, AltF4AndTheCloseRequestTakeTheCancelPath) {
+  struct Case {
+    const char* how;
+    bool (*act)(const std::string& display, const std::string& window);
+  };
+  const Case cases[] = {
+      {"alt+F4",
+       [](const std::string& display, const std::string& window) {
+         return x_session::PressKeys(display, window, "alt+F4");
+       }},
+      {"close request", x_session::SendCloseRequest},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    auto demo = Start({"dialog"});
+    ASSERT_TRUE(demo->WaitForLine("shown", 20s)) << demo->Errors();
+    std::string window = Window("Three Buttons");
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(c.act(Display(), window));
+    EXPECT_TRUE(demo->WaitForLine("close box", 10s)) << demo->Output();
+    EXPECT_TRUE(demo->WaitForLine("cancel", 10s)) << demo->Output();
+    EXPECT_EQ(demo->Wait(10s), 0) << demo->Errors();
+  }
+}
+
+TEST_F(Desktop, CaptionsFitTheirButtonsAtEveryDotsPerInch) {
+  std::map<int, std::vector<Button>> layouts;
+  for (int dpi : {96, 144}) {
+    SCOPED_TRACE(dpi);
+    auto demo = Start({"dialog"}, {{"ZN_UI_DPI", std::to_string(dpi)}});
+    ASSERT_TRUE(demo->WaitForLine("shown", 20s)) << demo->Errors();
+    EXPECT_TRUE(demo->WaitForLine("backend gtk dpi " + std::to_string(dpi), 0ms));
+    std::string window = Window("Three Buttons");
+    ASSERT_FALSE(window.empty());
+    EXPECT_TRUE(x_session::Screenshot(
+        Display(), kArtifacts + "/three-buttons-" + std::to_string(dpi) + ".png"));
+    layouts[dpi] = ButtonsOf(demo->Output());
+    ASSERT_EQ(layouts[dpi].size(), 3u);
+    for (const Button& b : layouts[dpi]) {
+      // The caption and the raised edge (a pixel each side) fit.
+      EXPECT_LE(b.textWidth + 2, b.width) << "button " << b.id;
+      EXPECT_LE(b.textHeight + 2, b.height) << "button " << b.id;
+    }
+    ASSERT_TRUE(x_session::PressKeys(Display(), window, "Escape"));
+    EXPECT_EQ(demo->Wait(10s), 0) << demo->Errors();
+  }
+  // Buttons in dialog units grow with the font: about half as big again.
+  ASSERT_EQ(layouts.size(), 2u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_GT(layouts[144][i].width * 10, layouts[96][i].width * 13);
+    EXPECT_GT(layouts[144][i].height * 10, layouts[96][i].height * 13);
+  }
+}
+
+TEST_F(Desktop, TheMessageBoxIsTheDesktopsAndReturnAnswersIt) {
+  auto demo = Start({"messagebox"});
+  std::string window = Window("Demo Message");
+  ASSERT_FALSE(window.empty()) << demo->Output() << demo->Errors();
+  EXPECT_TRUE(x_session::Screenshot(Display(), kArtifacts + "/message-box.png"));
+  ASSERT_TRUE(x_session::PressKeys(Display(), window, "Return"));
+  EXPECT_TRUE(demo->WaitForLine("result 1", 10s)) << demo->Output();
+  EXPECT_EQ(demo->Wait(10s), 0) << demo->Errors();
+}
+
+class FileChooser : public Desktop {
+ protected:
+  void SetUp() override {
+    Desktop::SetUp();
+    if (IsSkipped()) return;
+    folder_ = std::filesystem::temp_directory_path() /
+              ("gtk_backend_files_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder_);
+    std::ofstream(folder_ / "game.exe") << "x";
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+  std::filesystem::path folder_;
+};
+
+TEST_F(FileChooser, ATypedPathIsTheResult) {
+  auto demo = Start({"open", folder_.string()});
+  std::string window = Window("Select Executable");
+  ASSERT_FALSE(window.empty()) << demo->Output() << demo->Errors();
+  std::string path = (folder_ / "game.exe").string();
+  ASSERT_TRUE(x_session::TypeText(Display(), window, path));
+  EXPECT_TRUE(x_session::Screenshot(Display(), kArtifacts + "/file-chooser.png"));
+  ASSERT_TRUE(x_session::PressKeys(Display(), window, "Return"));
+  EXPECT_TRUE(demo->WaitForLine("path " + path, 10s)) << demo->Output();
+  EXPECT_EQ(demo->Wait(10s), 0) << demo->Errors();
+}
+
+TEST_F(FileChooser, EscapeCancels) {
+  auto demo = Start({"open", folder_.string()});
+  std::string window = Window("Select Executable");
+  ASSERT_FALSE(window.empty()) << demo->Output() << demo->Errors();
+  ASSERT_TRUE(x_session::PressKeys(Display(), window, "Escape"));
+  EXPECT_TRUE(demo->WaitForLine("cancelled", 10s)) << demo->Output();
+  EXPECT_EQ(demo->Wait(10s), 0) << demo->Errors();
+}
+
+TEST_F(FileChooser, ASavedNameGetsTheDefaultExtension) {
+  auto demo = Start({"save", folder_.string()});
+  std::string window = Window("Save Settings");
+  ASSERT_FALSE(window.empty()) << demo->Output() << demo->Errors();
+  std::string path = (folder_ / "profile").string();
+  ASSERT_TRUE(x_session::TypeText(Display(), window, path));
+  EXPECT_TRUE(x_session::Screenshot(Display(), kArtifacts + "/save-chooser.png"));
+  ASSERT_TRUE(x_session::PressKeys(Display(), window, "Return"));
+  EXPECT_TRUE(demo->WaitForLine("path " + path + ".txt", 10s)) << demo->Output();
+  EXPECT_EQ(demo->Wait(10s), 0) << demo->Errors();
+}
+
+// Selection without a usable display: no server is needed for these.
+TEST(Selection, ForcedGtkWithoutADisplayEndsWithOneLine) {
+  const std::string out = ::testing::TempDir();
+  Program demo({GTK_BACKEND_DEMO, "messagebox"}, ":4242", {{"ZN_UI", "gtk"}}, out);
+  EXPECT_EQ(demo.Wait(20s), 3);
+  EXPECT_EQ(demo.Errors(), "ZN_UI=gtk: cannot open the display \":4242\"\n");
+}
+
+TEST(Selection, WithoutZnUiAnUnopenableDisplayMeansNoDisplay) {
+  const std::string out = ::testing::TempDir();
+  Program demo({GTK_BACKEND_DEMO, "messagebox"}, ":4242", {{"ZN_UI", ""}}, out);
+  EXPECT_EQ(demo.Wait(20s), 0);
+  EXPECT_EQ(demo.Output(), "backend none dpi 96\nresult 1\n");
+  EXPECT_EQ(demo.Errors(), "Settings applied successfully\n");
+}
+
+}  // namespace

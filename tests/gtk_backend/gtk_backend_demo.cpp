@@ -1,0 +1,163 @@
+// A small program on the desktop backend, driven from outside by the tests:
+// a dialog with three push buttons made with the framework classes, a
+// message box, and the file chooser. It reports on standard output, one
+// line each, what reached it.
+//
+//   gtk_backend_demo dialog        the three-button dialog until cancelled
+//   gtk_backend_demo messagebox    one box; prints the button that closed it
+//   gtk_backend_demo open DIR      the open dialog in DIR; prints the path
+//   gtk_backend_demo save DIR      the save dialog in DIR; prints the path
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/dialog.h"
+#include "platform/file_dialog.h"
+#include "platform/framework/cdialog.h"
+#include "platform/framework/controls.h"
+#include "platform/framework/cwinthread.h"
+#include "platform/message_box.h"
+#include "platform/painting.h"
+#include "platform/ui_backend.h"
+
+namespace {
+
+using namespace platform;
+using namespace framework;
+
+void Say(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+constexpr unsigned kFirstButton = 1001;
+
+// A template without controls in the dialog font: "MS Shell Dlg", 8 points.
+std::vector<std::uint16_t> DialogTemplate(short cx, short cy) {
+  DLGTEMPLATE header;
+  header.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+  header.cx = cx;
+  header.cy = cy;
+  std::vector<std::uint16_t> words(sizeof header / 2);
+  std::memcpy(words.data(), &header, sizeof header);
+  words.insert(words.end(), {0, 0, 0, 8});  // menu, class, title, points
+  for (const char* c = "MS Shell Dlg"; *c; ++c) words.push_back(std::uint16_t(*c));
+  words.push_back(0);
+  return words;
+}
+
+class ThreeButtons : public CDialog {
+ public:
+  CButton buttons[3];
+
+  bool Build() {
+    static const char* const captions[] = {"&Integrated graphics", "High-&performance processor",
+                                           "&Let the driver decide"};
+    // Sizes in dialog units, as a resource would give them; the pixels
+    // follow from the dialog font measured by the backend.
+    std::vector<std::uint16_t> words = DialogTemplate(150, 3 * 20 + 10);
+    if (!CreateIndirect(reinterpret_cast<const DLGTEMPLATE*>(words.data()))) return false;
+    SetWindowText("Three Buttons");
+    for (int i = 0; i < 3; ++i) {
+      RECT r{7, 7 + 20 * i, 143, 7 + 20 * i + 16};
+      MapDialogRect(m_hWnd, &r);
+      unsigned long style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? BS_DEFPUSHBUTTON : 0);
+      if (!buttons[i].Create(captions[i], style, r, this, kFirstButton + unsigned(i))) return false;
+      buttons[i].SetFont(GetFont());
+    }
+    CenterWindow();
+    ShowWindow(SW_SHOW);
+    ReportLayout();
+    return true;
+  }
+
+  void OnCancel() override {
+    Say("cancel");
+    EndDialog(IDCANCEL);
+    DestroyWindow();
+  }
+  void OnOK() override { Say("ok"); }
+  bool OnCmdMsg(unsigned id, int code) override {
+    if (id >= kFirstButton && id < kFirstButton + 3 && code == int(BN_CLICKED)) {
+      Say("command " + std::to_string(id));
+      return true;
+    }
+    return CDialog::OnCmdMsg(id, code);
+  }
+  LRESULT WindowProc(unsigned message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE) Say("close box");
+    if (message == WM_NCDESTROY) PostQuitMessage(0);
+    return CDialog::WindowProc(message, wParam, lParam);
+  }
+
+ private:
+  // Each button's client rectangle and its caption's extent in the font it
+  // is drawn with, so that a clipped caption shows.
+  void ReportLayout() {
+    for (CButton& button : buttons) {
+      RECT client;
+      button.GetClientRect(&client);
+      POINT origin{0, 0};
+      ::platform::ClientToScreen(button.m_hWnd, &origin);
+      ::platform::ScreenToClient(m_hWnd, &origin);
+      std::string caption;
+      for (char c : button.GetWindowText())
+        if (c != '&') caption.push_back(c);
+      HDC dc = ::platform::GetDC(button.m_hWnd);
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(button.m_hWnd, WM_GETFONT, 0, 0)));
+      SIZE extent;
+      GetTextExtentPoint32A(dc, caption.c_str(), int(caption.size()), &extent);
+      ::platform::ReleaseDC(button.m_hWnd, dc);
+      Say("button " + std::to_string(button.GetDlgCtrlID()) + " at " + std::to_string(origin.x) +
+          "," + std::to_string(origin.y) + " size " + std::to_string(client.right) + "x" +
+          std::to_string(client.bottom) + " text " + std::to_string(extent.cx) + "x" +
+          std::to_string(extent.cy));
+    }
+  }
+};
+
+int RunDialog() {
+  CWinThread thread;
+  ThreeButtons dialog;
+  if (!dialog.Build()) return 2;
+  Say("shown");
+  while (AfxPumpMessage()) {
+  }
+  Say("ended");
+  return 0;
+}
+
+int RunFileDialog(bool save, const char* folder) {
+  char buffer[4096] = "";
+  OPENFILENAMEA request;
+  request.lpstrFilter = "Programs (*.exe)\0*.exe\0All files (*.*)\0*.*\0";
+  request.lpstrFile = buffer;
+  request.nMaxFile = sizeof buffer;
+  request.lpstrInitialDir = folder;
+  request.lpstrTitle = save ? "Save Settings" : "Select Executable";
+  request.lpstrDefExt = save ? "txt" : nullptr;
+  request.Flags =
+      save ? OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST : OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+  bool accepted = save ? GetSaveFileNameA(&request) : GetOpenFileNameA(&request);
+  Say(accepted ? std::string("path ") + buffer : std::string("cancelled"));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string mode = argc > 1 ? argv[1] : "";
+  Say(std::string("backend ") + SelectedUiBackend().Name() + " dpi " +
+      std::to_string(SelectedUiBackend().DotsPerInch()));
+  if (mode == "dialog") return RunDialog();
+  if (mode == "messagebox") {
+    int result = MessageBoxA(nullptr, "Settings applied successfully", "Demo Message",
+                             MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
+    Say("result " + std::to_string(result));
+    return 0;
+  }
+  if ((mode == "open" || mode == "save") && argc > 2) return RunFileDialog(mode == "save", argv[2]);
+  std::fprintf(stderr, "usage: gtk_backend_demo dialog|messagebox|open DIR|save DIR\n");
+  return 2;
+}
