@@ -44,7 +44,10 @@ class Desktop : public ::testing::Test {
     if (!skip_.empty()) return;
     display_ = new x_session::VirtualDisplay;
     if (!display_->Start(&skip_)) return;
-    std::filesystem::create_directories(kArtifacts);
+    // Screenshots stay; the programs' outputs of an earlier run go.
+    std::error_code ignored;
+    std::filesystem::remove_all(kArtifacts + "/programs", ignored);
+    std::filesystem::create_directories(kArtifacts + "/programs");
   }
   static void TearDownTestSuite() {
     delete display_;
@@ -63,7 +66,8 @@ class Desktop : public ::testing::Test {
     // No session bus here: settings stay in memory, no accessibility bridge.
     environment.emplace("GSETTINGS_BACKEND", "memory");
     environment.emplace("NO_AT_BRIDGE", "1");
-    auto program = std::make_unique<Program>(args, Display(), environment, kArtifacts);
+    auto program =
+        std::make_unique<Program>(args, Display(), environment, kArtifacts + "/programs");
     EXPECT_TRUE(program->Started());
     return program;
   }
@@ -136,6 +140,78 @@ TEST_F(Desktop, AltF4AndTheCloseRequestTakeTheCancelPath) {
     EXPECT_TRUE(demo->WaitForLine("cancel", 10s)) << demo->Output();
     EXPECT_EQ(demo->Wait(10s), 0) << demo->Errors();
   }
+}
+
+TEST_F(Desktop, ARestingPointerGetsADescriptionAndTheWheelTurns) {
+  auto demo = Start({"dialog"});
+  ASSERT_TRUE(demo->WaitForLine("shown", 20s)) << demo->Errors();
+  std::string window = Window("Three Buttons");
+  ASSERT_FALSE(window.empty());
+  std::vector<Button> buttons = ButtonsOf(demo->Output());
+  ASSERT_EQ(buttons.size(), 3u);
+  // Across the dialog's background, then onto the first button: the timer
+  // the background's pointer move started fires while the program waits.
+  const Button& first = buttons[0];
+  EXPECT_EQ(x_session::RunTool({"xdotool", "mousemove", "--window", window, "3", "3"}, Display()),
+            0);
+  EXPECT_EQ(x_session::RunTool({"xdotool", "mousemove", "--window", window,
+                                std::to_string(first.x + first.width / 2),
+                                std::to_string(first.y + first.height / 2)},
+                               Display()),
+            0);
+  int x = 0, y = 0;
+  for (auto end = std::chrono::steady_clock::now() + 10s;
+       std::chrono::steady_clock::now() < end && !x;) {
+    std::istringstream lines(demo->Output());
+    std::string line;
+    while (std::getline(lines, line))
+      if (std::sscanf(line.c_str(), "described 1001 at %d,%d", &x, &y) == 2) break;
+  }
+  ASSERT_GT(x, 0) << demo->Output();
+  // The popup shows on the screen where the window system put it, in the
+  // colour the program painted it with.
+  const std::string shot = kArtifacts + "/described.png";
+  std::string colour;
+  for (auto end = std::chrono::steady_clock::now() + 10s;
+       std::chrono::steady_clock::now() < end && colour != "255,255,225";)
+    if (x_session::Screenshot(Display(), shot)) colour = x_session::PixelAt(shot, x + 1, y + 1);
+  EXPECT_EQ(colour, "255,255,225");
+  // Wheel up and down (buttons 4 and 5) reach the dialog through the
+  // focused button.
+  EXPECT_EQ(x_session::RunTool({"xdotool", "click", "4"}, Display()), 0);
+  EXPECT_TRUE(demo->WaitForLine("wheel 120", 10s)) << demo->Output();
+  EXPECT_EQ(x_session::RunTool({"xdotool", "click", "5"}, Display()), 0);
+  EXPECT_TRUE(demo->WaitForLine("wheel -120", 10s)) << demo->Output();
+  ASSERT_TRUE(x_session::PressKeys(Display(), window, "Escape"));
+  EXPECT_EQ(demo->Wait(10s), 0) << demo->Errors();
+}
+
+TEST_F(Desktop, AnOwnedMessageBoxHoldsTheDialogUntilAnswered) {
+  auto demo = Start({"dialog"});
+  ASSERT_TRUE(demo->WaitForLine("shown", 20s)) << demo->Errors();
+  std::string window = Window("Three Buttons");
+  ASSERT_FALSE(window.empty());
+  std::vector<Button> buttons = ButtonsOf(demo->Output());
+  ASSERT_EQ(buttons.size(), 3u);
+  const Button& third = buttons[2];
+  ASSERT_TRUE(
+      x_session::ClickAt(Display(), window, third.x + third.width / 2, third.y + third.height / 2));
+  std::string box = Window("Demo Question");
+  ASSERT_FALSE(box.empty()) << demo->Output();
+  EXPECT_TRUE(x_session::Screenshot(Display(), kArtifacts + "/owned-question.png"));
+  // While the box shows, a click on the dialog does nothing.
+  const Button& second = buttons[1];
+  EXPECT_TRUE(x_session::ClickAt(Display(), window, second.x + second.width / 2,
+                                 second.y + second.height / 2));
+  ASSERT_TRUE(x_session::PressKeys(Display(), box, "Return"));  // the default: Yes
+  EXPECT_TRUE(demo->WaitForLine("answer 6", 10s)) << demo->Output();
+  EXPECT_EQ(demo->Output().find("command 1002"), std::string::npos) << demo->Output();
+  // The dialog takes input again.
+  ASSERT_TRUE(x_session::ClickAt(Display(), window, second.x + second.width / 2,
+                                 second.y + second.height / 2));
+  EXPECT_TRUE(demo->WaitForLine("command 1002", 10s)) << demo->Output();
+  ASSERT_TRUE(x_session::PressKeys(Display(), window, "Escape"));
+  EXPECT_EQ(demo->Wait(10s), 0) << demo->Errors();
 }
 
 TEST_F(Desktop, CaptionsFitTheirButtonsAtEveryDotsPerInch) {

@@ -32,6 +32,7 @@ void Say(const std::string& line) {
 }
 
 constexpr unsigned kFirstButton = 1001;
+constexpr std::uintptr_t kHoverTimer = 7;
 
 // A template without controls in the dialog font: "MS Shell Dlg", 8 points.
 std::vector<std::uint16_t> DialogTemplate(short cx, short cy) {
@@ -45,6 +46,23 @@ std::vector<std::uint16_t> DialogTemplate(short cx, short cy) {
   for (const char* c = "MS Shell Dlg"; *c; ++c) words.push_back(std::uint16_t(*c));
   words.push_back(0);
   return words;
+}
+
+// The description popup: its text on the tooltip background.
+LRESULT PaintDescription(WindowHandle window, unsigned message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_PAINT) return DefWindowProcA(window, message, wParam, lParam);
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  RECT all;
+  ::platform::GetClientRect(window, &all);
+  FillRect(dc, &all, GetSysColorBrush(COLOR_INFOBK));
+  SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)));
+  SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
+  SetBkMode(dc, TRANSPARENT);
+  std::string text = GetWindowTextString(window);
+  TextOutA(dc, 4, 3, text.c_str(), int(text.size()));
+  EndPaint(window, &paint);
+  return 0;
 }
 
 class ThreeButtons : public CDialog {
@@ -72,6 +90,47 @@ class ThreeButtons : public CDialog {
     return true;
   }
 
+  // After the pointer rests for a moment, a captionless popup describes
+  // the button under it (like a tooltip); the third button asks a question
+  // in a message box owned by the dialog.
+  void Describe() {
+    unsigned long pos = GetMessagePos();
+    POINT p{GET_X_LPARAM(LPARAM(pos)), GET_Y_LPARAM(LPARAM(pos))};
+    for (CButton& button : buttons) {
+      RECT r;
+      button.GetWindowRect(&r);
+      if (!PtInRect(r, p)) continue;
+      std::string text = "About " + std::to_string(button.GetDlgCtrlID());
+      if (!popup_) {
+        WNDCLASSA description;
+        description.lpfnWndProc = PaintDescription;
+        description.lpszClassName = "DemoDescription";
+        RegisterClassA(description);
+        popup_ = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "DemoDescription", "", WS_POPUP,
+                                 0, 0, 10, 10, m_hWnd, 0);
+        ::platform::SendMessageA(popup_, WM_SETFONT,
+                                 WPARAM(SendMessageA(button.m_hWnd, WM_GETFONT, 0, 0)), 0);
+      }
+      HDC dc = ::platform::GetDC(popup_);
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(popup_, WM_GETFONT, 0, 0)));
+      SIZE extent;
+      GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &extent);
+      ::platform::ReleaseDC(popup_, dc);
+      SetWindowTextA(popup_, text.c_str());
+      int x = int(p.x) + 12, y = int(p.y) + 16;
+      ::platform::SetWindowPos(popup_, nullptr, x, y, int(extent.cx) + 8, int(extent.cy) + 6,
+                               SWP_NOACTIVATE | SWP_SHOWWINDOW);
+      InvalidateRect(popup_, nullptr, true);
+      Say("described " + std::to_string(button.GetDlgCtrlID()) + " at " + std::to_string(x) + "," +
+          std::to_string(y));
+    }
+  }
+
+  bool PreTranslateMessage(MSG* msg) override {
+    if (msg->message == WM_MOUSEWHEEL) Say("wheel " + std::to_string(short(HIWORD(msg->wParam))));
+    return CDialog::PreTranslateMessage(msg);
+  }
+
   void OnCancel() override {
     Say("cancel");
     EndDialog(IDCANCEL);
@@ -81,6 +140,9 @@ class ThreeButtons : public CDialog {
   bool OnCmdMsg(unsigned id, int code) override {
     if (id >= kFirstButton && id < kFirstButton + 3 && code == int(BN_CLICKED)) {
       Say("command " + std::to_string(id));
+      if (id == kFirstButton + 2)
+        Say("answer " + std::to_string(MessageBoxA(m_hWnd, "Let the driver decide?",
+                                                   "Demo Question", MB_YESNO | MB_ICONQUESTION)));
       return true;
     }
     return CDialog::OnCmdMsg(id, code);
@@ -88,10 +150,17 @@ class ThreeButtons : public CDialog {
   LRESULT WindowProc(unsigned message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE) Say("close box");
     if (message == WM_NCDESTROY) PostQuitMessage(0);
+    if (message == WM_MOUSEMOVE) SetTimer(kHoverTimer, 400, nullptr);
+    if (message == WM_TIMER && wParam == kHoverTimer) {
+      KillTimer(kHoverTimer);
+      Describe();
+      return 0;
+    }
     return CDialog::WindowProc(message, wParam, lParam);
   }
 
  private:
+  WindowHandle popup_ = nullptr;
   // Each button's client rectangle and its caption's extent in the font it
   // is drawn with, so that a clipped caption shows.
   void ReportLayout() {

@@ -271,3 +271,17 @@ bool Screenshot(const std::string& display, const std::string& path) {
 }
 
 }  // namespace x_session
+
+namespace x_session {
+
+std::string PixelAt(const std::string& picture, int x, int y) {
+  std::string output;
+  std::string format = "%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) +
+                       "}.r)],%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) +
+                       "}.g)],%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) +
+                       "}.b)]";
+  if (RunTool({"convert", picture, "-format", format, "info:"}, "", &output) != 0) return {};
+  return output;
+}
+
+}  // namespace x_session

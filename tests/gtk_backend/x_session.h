@@ -86,5 +86,7 @@ bool TypeText(const std::string& display, const std::string& window, const std::
 bool SendCloseRequest(const std::string& display, const std::string& window);
 // The whole screen as a PNG at `path`.
 bool Screenshot(const std::string& display, const std::string& path);
+// The colour of one pixel of a picture as "R,G,B", or empty.
+std::string PixelAt(const std::string& picture, int x, int y);
 
 }  // namespace x_session

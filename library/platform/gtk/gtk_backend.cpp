@@ -169,7 +169,9 @@ void GtkBackend::ShowNativeWindow(WindowHandle window, bool visible) {
   Sync();
   PlaceTopLevel(top);
   gtk_widget_show(top.window);
-  presentedActive_ = nullptr;  // Sync presents it again when it is active
+  // The active window is presented (raised and focused) once it shows;
+  // showing any other window, a popup above all, raises nothing else.
+  if (presentedActive_ == window) presentedActive_ = nullptr;
   Sync();
 }
 
