@@ -3,6 +3,8 @@
 // import for screenshots, kept under the build folder in
 // gtk_backend_artifacts/. Skipped when Xvfb, xdotool or import is missing.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -44,14 +46,18 @@ class Desktop : public ::testing::Test {
     if (!skip_.empty()) return;
     display_ = new x_session::VirtualDisplay;
     if (!display_->Start(&skip_)) return;
-    // Screenshots stay; the programs' outputs of an earlier run go.
-    std::error_code ignored;
-    std::filesystem::remove_all(kArtifacts + "/programs", ignored);
-    std::filesystem::create_directories(kArtifacts + "/programs");
+    std::filesystem::create_directories(kArtifacts);
+    // The programs' outputs go to a folder of this process (tests may run
+    // in parallel processes), removed at the end.
+    char pattern[] = "/tmp/gtk_backend_programs_XXXXXX";
+    if (::mkdtemp(pattern)) outputs_ = pattern;
   }
   static void TearDownTestSuite() {
     delete display_;
     display_ = nullptr;
+    std::error_code ignored;
+    if (!outputs_.empty()) std::filesystem::remove_all(outputs_, ignored);
+    outputs_.clear();
   }
   void SetUp() override {
     if (!skip_.empty()) GTEST_SKIP() << "no virtual desktop: " << skip_;
@@ -66,8 +72,7 @@ class Desktop : public ::testing::Test {
     // No session bus here: settings stay in memory, no accessibility bridge.
     environment.emplace("GSETTINGS_BACKEND", "memory");
     environment.emplace("NO_AT_BRIDGE", "1");
-    auto program =
-        std::make_unique<Program>(args, Display(), environment, kArtifacts + "/programs");
+    auto program = std::make_unique<Program>(args, Display(), environment, outputs_);
     EXPECT_TRUE(program->Started());
     return program;
   }
@@ -78,13 +83,15 @@ class Desktop : public ::testing::Test {
 
   static x_session::VirtualDisplay* display_;
   static std::string skip_;
+  static std::string outputs_;
 };
 x_session::VirtualDisplay* Desktop::display_ = nullptr;
 std::string Desktop::skip_;
+std::string Desktop::outputs_;
 
 TEST_F(Desktop, AClickOnAButtonReachesTheDialogAndEscapeCancels) {
   auto demo = Start({"dialog"});
-  ASSERT_TRUE(demo->WaitForLine("shown", 20s)) << demo->Errors();
+  ASSERT_TRUE(demo->WaitForLine("shown", 20s)) << demo->Output() << demo->Errors();
   EXPECT_TRUE(demo->WaitForLine("backend gtk dpi 96", 0ms)) << demo->Output();
   std::string window = Window("Three Buttons");
   ASSERT_FALSE(window.empty());
@@ -105,7 +112,7 @@ TEST_F(Desktop, AClickOnAButtonReachesTheDialogAndEscapeCancels) {
 
 TEST_F(Desktop, KeysGoThroughTheDialogManager) {
   auto demo = Start({"dialog"});
-  ASSERT_TRUE(demo->WaitForLine("shown", 20s)) << demo->Errors();
+  ASSERT_TRUE(demo->WaitForLine("shown", 20s)) << demo->Output() << demo->Errors();
   std::string window = Window("Three Buttons");
   ASSERT_FALSE(window.empty());
   // Tab moves the focus from the first button to the second; Space clicks
@@ -132,7 +139,7 @@ TEST_F(Desktop, AltF4AndTheCloseRequestTakeTheCancelPath) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     auto demo = Start({"dialog"});
-    ASSERT_TRUE(demo->WaitForLine("shown", 20s)) << demo->Errors();
+    ASSERT_TRUE(demo->WaitForLine("shown", 20s)) << demo->Output() << demo->Errors();
     std::string window = Window("Three Buttons");
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(c.act(Display(), window));
@@ -144,7 +151,7 @@ TEST_F(Desktop, AltF4AndTheCloseRequestTakeTheCancelPath) {
 
 TEST_F(Desktop, ARestingPointerGetsADescriptionAndTheWheelTurns) {
   auto demo = Start({"dialog"});
-  ASSERT_TRUE(demo->WaitForLine("shown", 20s)) << demo->Errors();
+  ASSERT_TRUE(demo->WaitForLine("shown", 20s)) << demo->Output() << demo->Errors();
   std::string window = Window("Three Buttons");
   ASSERT_FALSE(window.empty());
   std::vector<Button> buttons = ButtonsOf(demo->Output());
@@ -188,7 +195,7 @@ TEST_F(Desktop, ARestingPointerGetsADescriptionAndTheWheelTurns) {
 
 TEST_F(Desktop, AnOwnedMessageBoxHoldsTheDialogUntilAnswered) {
   auto demo = Start({"dialog"});
-  ASSERT_TRUE(demo->WaitForLine("shown", 20s)) << demo->Errors();
+  ASSERT_TRUE(demo->WaitForLine("shown", 20s)) << demo->Output() << demo->Errors();
   std::string window = Window("Three Buttons");
   ASSERT_FALSE(window.empty());
   std::vector<Button> buttons = ButtonsOf(demo->Output());
@@ -219,7 +226,7 @@ TEST_F(Desktop, CaptionsFitTheirButtonsAtEveryDotsPerInch) {
   for (int dpi : {96, 144}) {
     SCOPED_TRACE(dpi);
     auto demo = Start({"dialog"}, {{"ZN_UI_DPI", std::to_string(dpi)}});
-    ASSERT_TRUE(demo->WaitForLine("shown", 20s)) << demo->Errors();
+    ASSERT_TRUE(demo->WaitForLine("shown", 20s)) << demo->Output() << demo->Errors();
     EXPECT_TRUE(demo->WaitForLine("backend gtk dpi " + std::to_string(dpi), 0ms));
     std::string window = Window("Three Buttons");
     ASSERT_FALSE(window.empty());
@@ -295,8 +302,9 @@ TEST_F(FileChooser, ASavedNameGetsTheDefaultExtension) {
   auto demo = Start({"save", folder_.string()});
   std::string window = Window("Save Settings");
   ASSERT_FALSE(window.empty()) << demo->Output() << demo->Errors();
+  // A bare name is taken in the initial folder.
   std::string path = (folder_ / "profile").string();
-  ASSERT_TRUE(x_session::TypeText(Display(), window, path));
+  ASSERT_TRUE(x_session::TypeText(Display(), window, "profile"));
   EXPECT_TRUE(x_session::Screenshot(Display(), kArtifacts + "/save-chooser.png"));
   ASSERT_TRUE(x_session::PressKeys(Display(), window, "Return"));
   EXPECT_TRUE(demo->WaitForLine("path " + path + ".txt", 10s)) << demo->Output();
