@@ -217,7 +217,11 @@ TEST_F(Desktop, AnOwnedMessageBoxHoldsTheDialogUntilAnswered) {
   ASSERT_TRUE(x_session::ClickAt(Display(), window, second.x + second.width / 2,
                                  second.y + second.height / 2));
   EXPECT_TRUE(demo->WaitForLine("command 1002", 10s)) << demo->Output();
-  ASSERT_TRUE(x_session::PressKeys(Display(), window, "Escape"));
+  // The keyboard went back to the dialog: with the pointer away from every
+  // window, Escape still reaches it.
+  EXPECT_EQ(x_session::RunTool({"xdotool", "mousemove", "1", "1"}, Display()), 0);
+  EXPECT_EQ(x_session::RunTool({"xdotool", "key", "Escape"}, Display()), 0);
+  EXPECT_TRUE(demo->WaitForLine("cancel", 10s)) << demo->Output();
   EXPECT_EQ(demo->Wait(10s), 0) << demo->Errors();
 }
 
@@ -274,6 +278,16 @@ class FileChooser : public Desktop {
     std::error_code ignored;
     if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
   }
+  // Return on the chooser, again while it still shows: the chooser enables
+  // its accept button a moment after the typing, and a Return before that
+  // is lost, as for a person who then presses it once more.
+  void Accept(Program& demo, const std::string& window, const std::string& line) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      if (!x_session::PressKeys(Display(), window, "Return")) break;  // gone already
+      if (demo.WaitForLine(line, 3s)) return;
+    }
+    EXPECT_TRUE(demo.WaitForLine(line, 3s)) << demo.Output();
+  }
   std::filesystem::path folder_;
 };
 
@@ -284,8 +298,7 @@ TEST_F(FileChooser, ATypedPathIsTheResult) {
   std::string path = (folder_ / "game.exe").string();
   ASSERT_TRUE(x_session::TypeText(Display(), window, path));
   EXPECT_TRUE(x_session::Screenshot(Display(), kArtifacts + "/file-chooser.png"));
-  ASSERT_TRUE(x_session::PressKeys(Display(), window, "Return"));
-  EXPECT_TRUE(demo->WaitForLine("path " + path, 10s)) << demo->Output();
+  Accept(*demo, window, "path " + path);
   EXPECT_EQ(demo->Wait(10s), 0) << demo->Errors();
 }
 
@@ -306,8 +319,7 @@ TEST_F(FileChooser, ASavedNameGetsTheDefaultExtension) {
   std::string path = (folder_ / "profile").string();
   ASSERT_TRUE(x_session::TypeText(Display(), window, "profile"));
   EXPECT_TRUE(x_session::Screenshot(Display(), kArtifacts + "/save-chooser.png"));
-  ASSERT_TRUE(x_session::PressKeys(Display(), window, "Return"));
-  EXPECT_TRUE(demo->WaitForLine("path " + path + ".txt", 10s)) << demo->Output();
+  Accept(*demo, window, "path " + path + ".txt");
   EXPECT_EQ(demo->Wait(10s), 0) << demo->Errors();
 }
 

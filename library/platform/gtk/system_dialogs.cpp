@@ -113,6 +113,7 @@ int GtkBackend::ShowMessageBox(WindowHandle owner, const char* text, const char*
   --systemDialogDepth_;
   gtk_widget_destroy(box);
   Settle();
+  presentedActive_ = nullptr;  // the focus goes back to our active window
   return result;
 }
 
@@ -198,6 +199,7 @@ bool GtkBackend::RunFileDialog(const FileDialogRequest& request, std::string* pa
   --systemDialogDepth_;
   gtk_widget_destroy(dialog);
   Settle();
+  presentedActive_ = nullptr;
   return accepted;
 }
 
