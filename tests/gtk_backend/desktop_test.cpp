@@ -68,7 +68,7 @@ class Desktop : public ::testing::Test {
   std::unique_ptr<Program> Start(std::vector<std::string> args,
                                  std::map<std::string, std::string> environment = {}) {
     args.insert(args.begin(), GTK_BACKEND_DEMO);
-    environment.emplace("ZN_UI", "");
+    environment.emplace("ZN_UI", "");  // kept when the caller set it
     // No session bus here: settings stay in memory, no accessibility bridge.
     environment.emplace("GSETTINGS_BACKEND", "memory");
     environment.emplace("NO_AT_BRIDGE", "1");
@@ -254,14 +254,34 @@ TEST_F(Desktop, CaptionsFitTheirButtonsAtEveryDotsPerInch) {
   }
 }
 
-TEST_F(Desktop, TheMessageBoxIsTheDesktopsAndReturnAnswersIt) {
-  auto demo = Start({"messagebox"});
-  std::string window = Window("Demo Message");
-  ASSERT_FALSE(window.empty()) << demo->Output() << demo->Errors();
-  EXPECT_TRUE(x_session::Screenshot(Display(), kArtifacts + "/message-box.png"));
-  ASSERT_TRUE(x_session::PressKeys(Display(), window, "Return"));
-  EXPECT_TRUE(demo->WaitForLine("result 1", 10s)) << demo->Output();
-  EXPECT_EQ(demo->Wait(10s), 0) << demo->Errors();
+TEST_F(Desktop, TheMessageBoxIsTheDesktopsAndItsKeysAnswerIt) {
+  struct Case {
+    const char* kind;
+    std::vector<const char*> keys;
+    int result;
+  };
+  const Case cases[] = {
+      {"ok", {"Return"}, 1},
+      {"ok", {"Escape"}, 1},        // the only button
+      {"okcancel", {"Escape"}, 2},  // cancels
+      {"okcancel", {"Tab", "Return"}, 2},
+      {"yesno", {"Return"}, 6},
+      // Escape cannot dismiss a question: the answer is the later key's.
+      {"yesno", {"Escape", "Return"}, 6},
+      {"yesno", {"Escape", "Tab", "Return"}, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + c.keys.front());
+    // Forcing the desktop backend works like the default choice.
+    auto demo = Start({"messagebox", c.kind}, {{"ZN_UI", "gtk"}});
+    std::string window = Window("Demo Message");
+    ASSERT_FALSE(window.empty()) << demo->Output() << demo->Errors();
+    if (std::string(c.kind) == "ok")
+      EXPECT_TRUE(x_session::Screenshot(Display(), kArtifacts + "/message-box.png"));
+    for (const char* key : c.keys) ASSERT_TRUE(x_session::PressKeys(Display(), window, key));
+    EXPECT_TRUE(demo->WaitForLine("result " + std::to_string(c.result), 10s)) << demo->Output();
+    EXPECT_EQ(demo->Wait(10s), 0) << demo->Errors();
+  }
 }
 
 class FileChooser : public Desktop {

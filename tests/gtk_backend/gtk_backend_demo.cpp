@@ -4,7 +4,8 @@
 // line each, what reached it.
 //
 //   gtk_backend_demo dialog        the three-button dialog until cancelled
-//   gtk_backend_demo messagebox    one box; prints the button that closed it
+//   gtk_backend_demo messagebox [ok|okcancel|yesno]
+//                                  one box; prints the button that closed it
 //   gtk_backend_demo open DIR      the open dialog in DIR; prints the path
 //   gtk_backend_demo save DIR      the save dialog in DIR; prints the path
 #include <cstdio>
@@ -221,12 +222,14 @@ int main(int argc, char** argv) {
       std::to_string(SelectedUiBackend().DotsPerInch()));
   if (mode == "dialog") return RunDialog();
   if (mode == "messagebox") {
+    std::string kind = argc > 2 ? argv[2] : "ok";
+    unsigned buttons = kind == "yesno" ? MB_YESNO : kind == "okcancel" ? MB_OKCANCEL : MB_OK;
     int result = MessageBoxA(nullptr, "Settings applied successfully", "Demo Message",
-                             MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
+                             buttons | MB_ICONINFORMATION | MB_TASKMODAL);
     Say("result " + std::to_string(result));
     return 0;
   }
   if ((mode == "open" || mode == "save") && argc > 2) return RunFileDialog(mode == "save", argv[2]);
-  std::fprintf(stderr, "usage: gtk_backend_demo dialog|messagebox|open DIR|save DIR\n");
+  std::fprintf(stderr, "usage: gtk_backend_demo dialog|messagebox [KIND]|open DIR|save DIR\n");
   return 2;
 }
