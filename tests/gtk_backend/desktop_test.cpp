@@ -120,6 +120,9 @@ TEST_F(Desktop, KeysGoThroughTheDialogManager) {
   ASSERT_TRUE(x_session::PressKeys(Display(), window, "Tab"));
   ASSERT_TRUE(x_session::PressKeys(Display(), window, "space"));
   EXPECT_TRUE(demo->WaitForLine("command 1002", 10s)) << demo->Output();
+  // Alt with a letter arrives as a system key, as mnemonics need.
+  ASSERT_TRUE(x_session::PressKeys(Display(), window, "alt+i"));
+  EXPECT_TRUE(demo->WaitForLine("alt+I", 10s)) << demo->Output();
   ASSERT_TRUE(x_session::PressKeys(Display(), window, "Escape"));
   EXPECT_EQ(demo->Wait(10s), 0) << demo->Errors();
 }

@@ -128,6 +128,8 @@ class ThreeButtons : public CDialog {
   }
 
   bool PreTranslateMessage(MSG* msg) override {
+    if (msg->message == WM_SYSKEYDOWN && msg->wParam >= 'A' && msg->wParam <= 'Z')
+      Say(std::string("alt+") + char(msg->wParam));
     if (msg->message == WM_MOUSEWHEEL) Say("wheel " + std::to_string(short(HIWORD(msg->wParam))));
     return CDialog::PreTranslateMessage(msg);
   }

@@ -16,6 +16,9 @@ std::unique_ptr<UiBackend> MakeGtkBackend(std::string* why) {
     *why = "no display (DISPLAY and WAYLAND_DISPLAY are unset)";
     return nullptr;
   }
+  // The program's locale stays what the program made it: number formats
+  // and text conversions must not change because a display was opened.
+  gtk_disable_setlocale();
   if (!gtk_init_check(nullptr, nullptr)) {
     *why = "cannot open the display \"" + (display.empty() ? wayland : display) + "\"";
     return nullptr;
