@@ -228,6 +228,37 @@ TEST_F(Desktop, AnOwnedMessageBoxHoldsTheDialogUntilAnswered) {
   EXPECT_EQ(demo->Wait(10s), 0) << demo->Errors();
 }
 
+// How many lines of `output` are exactly `line`.
+int CountLines(const std::string& output, const std::string& line) {
+  std::istringstream lines(output);
+  std::string each;
+  int count = 0;
+  while (std::getline(lines, each)) count += each == line;
+  return count;
+}
+
+TEST_F(Desktop, TheDesktopsFocusActivatesAndTheKeyboardFollows) {
+  auto demo = Start({"pair"});
+  ASSERT_TRUE(demo->WaitForLine("shown", 20s)) << demo->Output() << demo->Errors();
+  std::string first = Window("First Window");
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(Window("Second Window").empty());
+  // The second one shown is active; the desktop now focuses the first (as a
+  // window switcher would), again should the program still be settling.
+  int before = CountLines(demo->Output(), "activate First Window");
+  bool activated = false;
+  for (int attempt = 0; attempt < 5 && !activated; ++attempt) {
+    ASSERT_TRUE(x_session::FocusWindow(Display(), first));
+    for (auto end = std::chrono::steady_clock::now() + 1s;
+         std::chrono::steady_clock::now() < end && !activated;)
+      activated = CountLines(demo->Output(), "activate First Window") > before;
+  }
+  EXPECT_TRUE(activated) << demo->Output();
+  EXPECT_EQ(x_session::RunTool({"xdotool", "key", "Escape"}, Display()), 0);
+  EXPECT_TRUE(demo->WaitForLine("cancel First Window", 10s)) << demo->Output();
+  EXPECT_EQ(demo->Wait(10s), 0) << demo->Errors();
+}
+
 TEST_F(Desktop, CaptionsFitTheirButtonsAtEveryDotsPerInch) {
   std::map<int, std::vector<Button>> layouts;
   for (int dpi : {96, 144}) {

@@ -4,6 +4,7 @@
 // line each, what reached it.
 //
 //   gtk_backend_demo dialog        the three-button dialog until cancelled
+//   gtk_backend_demo pair          two dialogs until one is cancelled
 //   gtk_backend_demo messagebox [ok|okcancel|yesno]
 //                                  one box; prints the button that closed it
 //   gtk_backend_demo open DIR      the open dialog in DIR; prints the path
@@ -189,6 +190,39 @@ class ThreeButtons : public CDialog {
   }
 };
 
+// One of two plain dialogs side by side; reports its activation and ends
+// the program when cancelled.
+class PlainDialog : public CDialog {
+ public:
+  bool Build(const char* title, int x) {
+    std::vector<std::uint16_t> words = DialogTemplate(120, 40);
+    if (!CreateIndirect(reinterpret_cast<const DLGTEMPLATE*>(words.data()))) return false;
+    SetWindowText(title);
+    ::platform::SetWindowPos(m_hWnd, nullptr, x, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ShowWindow(SW_SHOW);
+    return true;
+  }
+  void OnCancel() override {
+    Say("cancel " + GetWindowText());
+    PostQuitMessage(0);
+  }
+  LRESULT WindowProc(unsigned message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_ACTIVATE && LOWORD(wParam) != unsigned(WA_INACTIVE))
+      Say("activate " + GetWindowText());
+    return CDialog::WindowProc(message, wParam, lParam);
+  }
+};
+
+int RunPair() {
+  CWinThread thread;
+  PlainDialog first, second;
+  if (!first.Build("First Window", 100) || !second.Build("Second Window", 600)) return 2;
+  Say("shown");
+  while (AfxPumpMessage()) {
+  }
+  return 0;
+}
+
 int RunDialog() {
   CWinThread thread;
   ThreeButtons dialog;
@@ -223,6 +257,7 @@ int main(int argc, char** argv) {
   Say(std::string("backend ") + SelectedUiBackend().Name() + " dpi " +
       std::to_string(SelectedUiBackend().DotsPerInch()));
   if (mode == "dialog") return RunDialog();
+  if (mode == "pair") return RunPair();
   if (mode == "messagebox") {
     std::string kind = argc > 2 ? argv[2] : "ok";
     unsigned buttons = kind == "yesno" ? MB_YESNO : kind == "okcancel" ? MB_OKCANCEL : MB_OK;
@@ -232,6 +267,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   if ((mode == "open" || mode == "save") && argc > 2) return RunFileDialog(mode == "save", argv[2]);
-  std::fprintf(stderr, "usage: gtk_backend_demo dialog|messagebox [KIND]|open DIR|save DIR\n");
+  std::fprintf(stderr, "usage: gtk_backend_demo dialog|pair|messagebox [KIND]|open DIR|save DIR\n");
   return 2;
 }

@@ -109,6 +109,7 @@ void GtkBackend::CreateNativeWindow(WindowHandle window) {
   g_signal_connect(top->window, "key-release-event", G_CALLBACK(OnKey), data);
   g_signal_connect(top->window, "delete-event", G_CALLBACK(OnDelete), data);
   g_signal_connect(top->window, "focus-in-event", G_CALLBACK(OnFocusIn), data);
+  g_signal_connect(top->window, "focus-out-event", G_CALLBACK(OnFocusOut), data);
   gtk_container_add(GTK_CONTAINER(top->window), top->area);
   gtk_widget_show(top->area);
   topLevels_[window] = std::move(top);
@@ -129,6 +130,7 @@ void GtkBackend::DestroyNativeWindow(WindowHandle window) {
       other->transientFor = nullptr;
     }
   if (presentedActive_ == window) presentedActive_ = nullptr;
+  if (desktopFocus_ == window) desktopFocus_ = nullptr;
   topLevels_.erase(it);
   gtk_widget_destroy(native);
 }
@@ -397,19 +399,33 @@ gboolean GtkBackend::OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
   return TRUE;
 }
 
+// The desktop gave one of our windows the keyboard (a click on its frame, a
+// window switcher). It is remembered here and activated once our own
+// presenting has settled, so that a focus event still on its way from an
+// earlier presenting cannot undo a newer activation.
 gboolean GtkBackend::OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer data) {
   auto* top = static_cast<TopLevel*>(data);
   GtkBackend* self = top->backend;
-  // The desktop activated one of our windows (a click on its frame, a window
-  // switcher). Focus that merely follows our own presenting is ignored, so
-  // late focus events cannot undo a newer activation.
-  if (self->systemDialogDepth_ > 0 || !IsWindow(top->handle) || !top->shown) return FALSE;
-  if (g_get_monotonic_time() - self->presentedAt_ < kFocusSettleUs) return FALSE;
-  if (GetActiveWindow() == top->handle || !IsWindowEnabled(top->handle)) return FALSE;
-  SetActiveWindow(top->handle);
-  self->presentedActive_ = GetActiveWindow();
-  self->NoteInput();
+  if (self->systemDialogDepth_ == 0 && IsWindow(top->handle) && top->shown)
+    self->desktopFocus_ = top->handle;
   return FALSE;
+}
+
+gboolean GtkBackend::OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer data) {
+  auto* top = static_cast<TopLevel*>(data);
+  if (top->backend->desktopFocus_ == top->handle) top->backend->desktopFocus_ = nullptr;
+  return FALSE;
+}
+
+void GtkBackend::FollowDesktopFocus() {
+  WindowHandle focused = desktopFocus_;
+  if (!focused || systemDialogDepth_ > 0) return;
+  if (g_get_monotonic_time() - presentedAt_ < kFocusSettleUs) return;
+  desktopFocus_ = nullptr;
+  if (!IsWindow(focused) || GetActiveWindow() == focused || !IsWindowEnabled(focused)) return;
+  SetActiveWindow(focused);
+  presentedActive_ = GetActiveWindow();
+  NoteInput();
 }
 
 void GtkBackend::WaitForInput(WaitKind kind, std::uint64_t deadline) {
@@ -421,6 +437,7 @@ void GtkBackend::WaitForInput(WaitKind kind, std::uint64_t deadline) {
   for (;;) {
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
+    FollowDesktopFocus();
     if (kind == WaitKind::Messages && (inputArrived_ || QueuedMessages() != queued)) return;
     std::uint64_t now = Now();
     if (now >= deadline) return;

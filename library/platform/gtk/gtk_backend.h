@@ -85,12 +85,16 @@ class GtkBackend final : public UiBackend {
   static gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data);
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data);
   static gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer data);
+  static gboolean OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer data);
+  // Activates the window the desktop focused, once our presenting settled.
+  void FollowDesktopFocus();
 
   int dpi_ = 96;
   std::unique_ptr<PangoFonts> fonts_;
   std::map<WindowHandle, std::unique_ptr<TopLevel>> topLevels_;
   std::map<WindowHandle, Surface> surfaces_;
   WindowHandle presentedActive_ = nullptr;
+  WindowHandle desktopFocus_ = nullptr;
   bool inputArrived_ = false;
   // While a system dialog runs its own loop, input for our windows waits.
   int systemDialogDepth_ = 0;
