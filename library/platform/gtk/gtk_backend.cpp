@@ -182,7 +182,9 @@ void GtkBackend::Sync() {
     std::string title = GetWindowTextString(handle);
     if (title != top->title) {
       top->title = title;
-      gtk_window_set_title(GTK_WINDOW(top->window), title.c_str());
+      gchar* valid = g_utf8_make_valid(title.c_str(), gssize(title.size()));
+      gtk_window_set_title(GTK_WINDOW(top->window), valid);
+      g_free(valid);
     }
     // Owned windows stay above their owner's native window.
     WindowHandle owner = GetWindow(handle, GW_OWNER);

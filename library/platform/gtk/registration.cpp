@@ -19,6 +19,10 @@ std::unique_ptr<UiBackend> MakeGtkBackend(std::string* why) {
   // The program's locale stays what the program made it: number formats
   // and text conversions must not change because a display was opened.
   gtk_disable_setlocale();
+  // On X (also XWayland) windows go exactly where the window system puts
+  // them; a Wayland compositor places windows itself, so it is used only
+  // when no X display is named.
+  if (!display.empty()) gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr)) {
     *why = "cannot open the display \"" + (display.empty() ? wayland : display) + "\"";
     return nullptr;
