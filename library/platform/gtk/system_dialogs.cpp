@@ -2,6 +2,7 @@
 // the owner's native window and modal.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/file_dialog.h"
@@ -53,6 +54,25 @@ int AskOver(GtkWindow* parent, GtkMessageType type, GtkButtonsType buttons,
   gtk_widget_destroy(box);
   Settle();
   return response;
+}
+
+// Keeps a dialog on its monitor's work area: the chooser restores sizes
+// that may not fit a smaller screen.
+void FitOnWorkArea(GtkWidget* widget, gpointer) {
+  GdkDisplay* display = gtk_widget_get_display(widget);
+  GdkWindow* native = gtk_widget_get_window(widget);
+  GdkMonitor* monitor = native ? gdk_display_get_monitor_at_window(display, native) : nullptr;
+  if (!monitor) return;
+  GdkRectangle work;
+  gdk_monitor_get_workarea(monitor, &work);
+  int width = 0, height = 0;
+  gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
+  int fitWidth = std::min(width, work.width * 9 / 10);
+  int fitHeight = std::min(height, work.height * 9 / 10);
+  if (fitWidth == width && fitHeight == height) return;
+  gtk_window_resize(GTK_WINDOW(widget), fitWidth, fitHeight);
+  gtk_window_move(GTK_WINDOW(widget), work.x + (work.width - fitWidth) / 2,
+                  work.y + (work.height - fitHeight) / 2);
 }
 
 }  // namespace
@@ -129,7 +149,7 @@ bool GtkBackend::RunFileDialog(const FileDialogRequest& request, std::string* pa
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   gtk_window_set_position(GTK_WINDOW(dialog),
                           parent ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
-  gtk_window_set_default_size(GTK_WINDOW(dialog), 760, 520);
+  g_signal_connect_after(dialog, "map", G_CALLBACK(FitOnWorkArea), nullptr);
   if (!parent) gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   for (const auto& [description, patterns] : request.filters) {
