@@ -1,7 +1,7 @@
 // The desktop backend on a real (virtual) X display: a private Xvfb, the
 // demo program built with the framework classes, xdotool for the person and
 // import for screenshots, kept under the build folder in
-// gtk_backend_artifacts/. Skipped when Xvfb, xdotool or import is missing.
+// gtk_backend_artifacts/. Skipped when Xvfb, xdotool or ImageMagick is missing.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>

@@ -97,7 +97,7 @@ std::string FindOnPath(const std::string& program) {
 }
 
 std::string MissingTools() {
-  for (const char* tool : {"Xvfb", "xdotool", "import"})
+  for (const char* tool : {"Xvfb", "xdotool", "import", "convert"})
     if (FindOnPath(tool).empty()) return std::string(tool) + " is not installed";
   return {};
 }
