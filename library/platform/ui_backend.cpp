@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/file_dialog.h"
+#include "platform/gtk/desktop_backend.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
@@ -122,11 +123,31 @@ class NoDisplayBackend final : public UiBackend {
 
 UiBackend* testBackend = nullptr;
 
+// --- desktop backend hook ---------------------------------------------------
+// Set by the desktop backend's library when the program links it.
+DesktopBackendFactory desktopFactory = nullptr;
+
+// ZN_UI=gtk insists on the desktop; ZN_UI unset takes it when a display is
+// named and can be opened, and otherwise runs without a display. A program
+// that does not link the desktop backend keeps running without a display.
+std::unique_ptr<UiBackend> MakeDesktopBackend(const std::string& choice) {
+  bool forced = choice == "gtk";
+  if (!desktopFactory || (!forced && !choice.empty())) return nullptr;
+  if (!forced && GetEnvironmentVariable("DISPLAY").empty() &&
+      GetEnvironmentVariable("WAYLAND_DISPLAY").empty())
+    return nullptr;
+  std::string why;
+  std::unique_ptr<UiBackend> backend = desktopFactory(&why);
+  if (!backend && forced) EndForLackOfAPerson("ZN_UI=gtk: " + why);
+  return backend;
+}
+// -----------------------------------------------------------------------------
+
 std::unique_ptr<UiBackend> MakeSelectedBackend() {
   std::string choice = GetEnvironmentVariable("ZN_UI");
   if (choice == "headless") return MakeHeadlessBackendFromEnvironment();
-  // "gtk", an unknown name, or nothing (with or without a display): no
-  // desktop backend exists yet, so every other choice has no display.
+  if (auto desktop = MakeDesktopBackend(choice)) return desktop;
+  // An unknown name, or no display that can be opened.
   return std::make_unique<NoDisplayBackend>();
 }
 
@@ -139,5 +160,7 @@ UiBackend& SelectedUiBackend() {
 }
 
 void SetUiBackendForTesting(UiBackend* backend) { testBackend = backend; }
+
+void SetDesktopBackendFactory(DesktopBackendFactory factory) { desktopFactory = factory; }
 
 }  // namespace platform

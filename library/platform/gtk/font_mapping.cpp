@@ -1,0 +1,64 @@
+#include "platform/gtk/font_mapping.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <initializer_list>
+
+namespace platform::gtk {
+namespace {
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  return out;
+}
+
+bool IsOneOf(const std::string& lowered, std::initializer_list<const char*> names) {
+  for (const char* name : names)
+    if (lowered == name) return true;
+  return false;
+}
+
+std::string FirstInstalled(std::initializer_list<const char*> candidates, const char* fallback,
+                           const std::function<bool(const std::string&)>& installed) {
+  for (const char* candidate : candidates)
+    if (installed(candidate)) return candidate;
+  return fallback;
+}
+
+}  // namespace
+
+std::string MapFaceToFamily(std::string_view face, bool fixedPitch,
+                            const std::string& interfaceFamily,
+                            const std::function<bool(const std::string&)>& installed) {
+  std::string name = Lower(face);
+  // The dialog font and the message font are "whatever the desktop uses".
+  if (IsOneOf(name, {"", "ms shell dlg", "ms shell dlg 2", "segoe ui", "ms sans serif", "tahoma",
+                     "system"}))
+    return fixedPitch
+               ? FirstInstalled({"Liberation Mono", "DejaVu Sans Mono"}, "Monospace", installed)
+               : interfaceFamily;
+  if (IsOneOf(name, {"lucida console", "courier new", "courier", "consolas"}))
+    return FirstInstalled({"Liberation Mono", "DejaVu Sans Mono"}, "Monospace", installed);
+  if (IsOneOf(name, {"arial", "helvetica", "verdana"}))
+    return FirstInstalled({"Liberation Sans", "DejaVu Sans"}, "Sans", installed);
+  if (IsOneOf(name, {"times new roman", "times"}))
+    return FirstInstalled({"Liberation Serif", "DejaVu Serif"}, "Serif", installed);
+  std::string asked(face);
+  if (installed(asked)) return asked;
+  return fixedPitch
+             ? FirstInstalled({"Liberation Mono", "DejaVu Sans Mono"}, "Monospace", installed)
+             : interfaceFamily;
+}
+
+int ParseDpiOverride(const std::string& text) {
+  if (text.empty()) return 0;
+  char* end = nullptr;
+  long value = std::strtol(text.c_str(), &end, 10);
+  if (!end || *end != '\0' || value < 48 || value > 960) return 0;
+  return int(value);
+}
+
+}  // namespace platform::gtk
