@@ -82,8 +82,8 @@ class UiBackend {
 };
 
 // The process's backend: ZN_UI=headless selects the scripted headless one;
-// every other choice (ZN_UI=gtk, ZN_UI unset) uses the no-display backend
-// until a desktop backend exists.
+// ZN_UI=gtk, or ZN_UI unset with a display, the desktop backend when the
+// program links it (library/platform/gtk); otherwise the no-display backend.
 UiBackend& SelectedUiBackend();
 // Replaces the backend (tests). Null returns to the selection above. The
 // caller keeps ownership.

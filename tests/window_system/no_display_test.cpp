@@ -41,7 +41,7 @@ TEST_F(NoDisplay, AMessageBoxWritesExactlyItsTextToStandardError) {
       ::testing::ExitedWithCode(0), "^Settings applied successfully\n$");
 }
 
-TEST_F(NoDisplay, GtkIsNotYetThereAndFallsBackToNoDisplay) {
+TEST_F(NoDisplay, WithoutTheDesktopBackendGtkFallsBackToNoDisplay) {
   EXPECT_EXIT(
       {
         ::setenv("ZN_UI", "gtk", 1);

@@ -1,0 +1,142 @@
+// The real gfxpick on a private virtual desktop: the chooser and the system
+// dialogs are real GTK windows, driven with synthetic input; the result is
+// read back from the driver's database.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "x_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using x_session::Program;
+
+const std::string kGfxpick = ZN_BINARY_DIR "/bin/gfxpick";
+const std::string kInspect = ZN_BINARY_DIR "/bin/drs-inspect";
+const std::string kArtifacts = ZN_BINARY_DIR "/gtk_backend_artifacts";
+const std::string kChooserTitle = "Select Graphics Processor Mode";
+
+class GfxpickDesktop : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    skip_ = x_session::MissingTools();
+    if (!skip_.empty()) return;
+    display_ = new x_session::VirtualDisplay;
+    if (!display_->Start(&skip_)) return;
+    std::filesystem::create_directories(kArtifacts);
+  }
+  static void TearDownTestSuite() {
+    delete display_;
+    display_ = nullptr;
+  }
+  void SetUp() override {
+    if (!skip_.empty()) GTEST_SKIP() << "no virtual desktop: " << skip_;
+    char pattern[] = "/tmp/gfxpick_desktop_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    exe_ = dir_ + "/Desk Game/game.exe";
+    std::filesystem::create_directories(dir_ + "/Desk Game");
+    std::ofstream(exe_) << "MZ";
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+  }
+
+  std::unique_ptr<Program> Start(const std::vector<std::string>& words) {
+    std::vector<std::string> argv{kGfxpick};
+    argv.insert(argv.end(), words.begin(), words.end());
+    std::map<std::string, std::string> environment{
+        {"ZN_UI", ""},
+        {"GFXPICK_DRIVER_DB", dir_ + "/driver.db"},
+        {"ZN_DEBUG_OUTPUT", dir_ + "/trace.txt"},
+        {"GSETTINGS_BACKEND", "memory"},
+        {"NO_AT_BRIDGE", "1"},
+    };
+    auto program = std::make_unique<Program>(argv, display_->Name(), environment, dir_);
+    EXPECT_TRUE(program->Started());
+    return program;
+  }
+
+  std::string Window(const std::string& title) {
+    return x_session::FindWindowByName(display_->Name(), title, 20s);
+  }
+
+  // drs-inspect's JSON for the executable, or "" when it has no profile.
+  std::string Profile() {
+    std::string command = "GFXPICK_DRIVER_DB='" + dir_ + "/driver.db' " + kInspect +
+                          " --json show '" + exe_ + "' 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buf;
+    std::size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
+    return ::pclose(pipe) == 0 ? out : "";
+  }
+
+  // Clicks the first button of the chooser: it starts one gap below and
+  // right of the client corner, whatever the font, and is at least a line
+  // high, so a point 14 pixels down and 40 across lies on it.
+  void ClickFirstModeButton(const std::string& window) {
+    ASSERT_TRUE(x_session::ClickAt(display_->Name(), window, 40, 14));
+  }
+
+  // Return on the system dialog until it is gone (GTK may drop a key that
+  // arrives before it is ready, as for a person who then presses again).
+  void Answer(const std::string& title) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      std::string box = x_session::FindWindowByName(display_->Name(), title, 2s);
+      if (box.empty()) return;
+      x_session::PressKeys(display_->Name(), box, "Return");
+      ::usleep(500 * 1000);
+    }
+  }
+
+  static x_session::VirtualDisplay* display_;
+  static std::string skip_;
+  std::string dir_, exe_;
+};
+x_session::VirtualDisplay* GfxpickDesktop::display_ = nullptr;
+std::string GfxpickDesktop::skip_;
+
+TEST_F(GfxpickDesktop, ChooserClickAppliesTheRecommendedSettings) {
+  auto gfxpick = Start({"executable=" + exe_});
+  std::string chooser = Window(kChooserTitle);
+  ASSERT_FALSE(chooser.empty()) << gfxpick->Errors();
+  EXPECT_TRUE(x_session::Screenshot(display_->Name(), kArtifacts + "/gfxpick-chooser.png"));
+  ClickFirstModeButton(chooser);
+  std::string box = Window(" Message");
+  ASSERT_FALSE(box.empty()) << gfxpick->Errors();
+  EXPECT_TRUE(x_session::Screenshot(display_->Name(), kArtifacts + "/gfxpick-applied.png"));
+  Answer(" Message");
+  EXPECT_EQ(gfxpick->Wait(20s), 0) << gfxpick->Errors();
+  std::string profile = Profile();
+  EXPECT_NE(profile.find("\"name\": \"VSYNCTEARCONTROL_ID\", \"type\": \"dword\", \"value\": "
+                         "2525368439, \"location\": \"profile\""),
+            std::string::npos)
+      << profile;
+  EXPECT_NE(profile.find("\"name\": \"SHIM_RENDERING_MODE_ID\", \"type\": \"dword\", \"value\": "
+                         "1, \"location\": \"profile\""),
+            std::string::npos)
+      << profile;
+}
+
+TEST_F(GfxpickDesktop, EscapeOnTheChooserChangesNothing) {
+  auto gfxpick = Start({"executable=" + exe_});
+  std::string chooser = Window(kChooserTitle);
+  ASSERT_FALSE(chooser.empty()) << gfxpick->Errors();
+  ASSERT_TRUE(x_session::PressKeys(display_->Name(), chooser, "Escape"));
+  EXPECT_EQ(gfxpick->Wait(20s), 0) << gfxpick->Errors();
+  // No driver session was opened, so the database was never even created.
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/driver.db"));
+}
+
+}  // namespace
