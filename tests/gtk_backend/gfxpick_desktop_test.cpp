@@ -51,7 +51,8 @@ class GfxpickDesktop : public ::testing::Test {
     if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
   }
 
-  std::unique_ptr<Program> Start(const std::vector<std::string>& words) {
+  std::unique_ptr<Program> Start(const std::vector<std::string>& words,
+                                 const std::string& workingDir = "") {
     std::vector<std::string> argv{kGfxpick};
     argv.insert(argv.end(), words.begin(), words.end());
     std::map<std::string, std::string> environment{
@@ -61,7 +62,8 @@ class GfxpickDesktop : public ::testing::Test {
         {"GSETTINGS_BACKEND", "memory"},
         {"NO_AT_BRIDGE", "1"},
     };
-    auto program = std::make_unique<Program>(argv, display_->Name(), environment, dir_);
+    auto program =
+        std::make_unique<Program>(argv, display_->Name(), environment, dir_, workingDir);
     EXPECT_TRUE(program->Started());
     return program;
   }
@@ -137,6 +139,31 @@ TEST_F(GfxpickDesktop, EscapeOnTheChooserChangesNothing) {
   EXPECT_EQ(gfxpick->Wait(20s), 0) << gfxpick->Errors();
   // No driver session was opened, so the database was never even created.
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/driver.db"));
+}
+
+TEST_F(GfxpickDesktop, NoArgumentsAsksForTheFileThenTheMode) {
+  // Started in the executable's folder, which the file chooser opens.
+  auto gfxpick = Start({}, dir_ + "/Desk Game");
+  std::string fileDialog = Window("Select Executable to Configure Graphics");
+  ASSERT_FALSE(fileDialog.empty()) << gfxpick->Errors();
+  ::usleep(1000 * 1000);  // the chooser fills its folder view first
+  ASSERT_TRUE(x_session::TypeText(display_->Name(), fileDialog, exe_));
+  x_session::Screenshot(display_->Name(), kArtifacts + "/gfxpick-file-chooser.png");
+  // A Return that arrives before the chooser enables its Open button is
+  // lost, as for a person, who then presses it once more.
+  std::string chooser;
+  for (int attempt = 0; attempt < 5 && chooser.empty(); ++attempt) {
+    x_session::PressKeys(display_->Name(), fileDialog, "Return");
+    chooser = x_session::FindWindowByName(display_->Name(), kChooserTitle, 3s);
+  }
+  if (chooser.empty())
+    x_session::Screenshot(display_->Name(), kArtifacts + "/gfxpick-file-chooser-stuck.png");
+  ASSERT_FALSE(chooser.empty()) << gfxpick->Errors();
+  ClickFirstModeButton(chooser);
+  ASSERT_FALSE(Window(" Message").empty()) << gfxpick->Errors();
+  Answer(" Message");
+  EXPECT_EQ(gfxpick->Wait(20s), 0) << gfxpick->Errors();
+  EXPECT_NE(Profile(), "");
 }
 
 }  // namespace

@@ -48,11 +48,13 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 
 // Forks and execs `argv` with `env`; standard output and error go to the
 // given descriptors (-1: /dev/null).
-pid_t Spawn(std::vector<std::string> argv, std::vector<std::string> env, int out, int err) {
+pid_t Spawn(std::vector<std::string> argv, std::vector<std::string> env, int out, int err,
+            const std::string& workingDir = "") {
   std::vector<char*> args = Pointers(argv);
   std::vector<char*> envp = Pointers(env);
   pid_t pid = ::fork();
   if (pid != 0) return pid;
+  if (!workingDir.empty() && ::chdir(workingDir.c_str()) != 0) ::_exit(126);
   int null = ::open("/dev/null", O_RDWR);
   ::dup2(null, 0);
   ::dup2(out >= 0 ? out : null, 1);
@@ -148,7 +150,7 @@ bool VirtualDisplay::Start(std::string* why) {
 
 Program::Program(const std::vector<std::string>& argv, const std::string& display,
                  const std::map<std::string, std::string>& environment,
-                 const std::string& outputDir) {
+                 const std::string& outputDir, const std::string& workingDir) {
   static int serial = 0;
   std::string stem =
       outputDir + "/program-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
@@ -158,7 +160,7 @@ Program::Program(const std::vector<std::string>& argv, const std::string& displa
   int err = ::open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::map<std::string, std::string> changes = environment;
   changes.emplace("DISPLAY", display);
-  pid_ = Spawn(argv, EnvironmentWith(changes), out, err);
+  pid_ = Spawn(argv, EnvironmentWith(changes), out, err, workingDir);
   ::close(out);
   ::close(err);
 }

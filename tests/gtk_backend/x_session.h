@@ -44,8 +44,10 @@ class VirtualDisplay {
 class Program {
  public:
   // `environment` entries are set (empty value: removed) on top of ours.
+  // `workingDir` (when not empty) is the program's current folder.
   Program(const std::vector<std::string>& argv, const std::string& display,
-          const std::map<std::string, std::string>& environment, const std::string& outputDir);
+          const std::map<std::string, std::string>& environment, const std::string& outputDir,
+          const std::string& workingDir = "");
   ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;

@@ -1,6 +1,7 @@
 // The desktop's own message box and file chooser, owned by (transient for)
 // the owner's native window and modal.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -168,6 +169,12 @@ bool GtkBackend::RunFileDialog(const FileDialogRequest& request, std::string* pa
     gtk_file_chooser_add_filter(chooser, filter);
   }
   std::string folder = request.initialDir;
+  if (folder.empty()) {
+    // No folder proposed: start where the program was started, as a person
+    // at a shell expects, rather than in the chooser's recent files.
+    char here[4096];
+    if (::getcwd(here, sizeof here)) folder = here;
+  }
   std::string name = request.fileName;
   if (!name.empty() && name[0] == '/') {
     folder = FolderOf(name);
