@@ -52,7 +52,8 @@ class GfxpickDesktop : public ::testing::Test {
   }
 
   std::unique_ptr<Program> Start(const std::vector<std::string>& words,
-                                 const std::string& workingDir = "") {
+                                 const std::string& workingDir = "",
+                                 const std::map<std::string, std::string>& more = {}) {
     std::vector<std::string> argv{kGfxpick};
     argv.insert(argv.end(), words.begin(), words.end());
     std::map<std::string, std::string> environment{
@@ -62,6 +63,7 @@ class GfxpickDesktop : public ::testing::Test {
         {"GSETTINGS_BACKEND", "memory"},
         {"NO_AT_BRIDGE", "1"},
     };
+    for (const auto& [name, value] : more) environment[name] = value;
     auto program =
         std::make_unique<Program>(argv, display_->Name(), environment, dir_, workingDir);
     EXPECT_TRUE(program->Started());
@@ -129,6 +131,28 @@ TEST_F(GfxpickDesktop, ChooserClickAppliesTheRecommendedSettings) {
                          "1, \"location\": \"profile\""),
             std::string::npos)
       << profile;
+}
+
+TEST_F(GfxpickDesktop, ChooserAtBothDensitiesWithItsDescription) {
+  for (const char* dpi : {"96", "144"}) {
+    auto gfxpick = Start({"executable=" + exe_}, "", {{"ZN_UI_DPI", dpi}});
+    std::string chooser = Window(kChooserTitle);
+    ASSERT_FALSE(chooser.empty()) << gfxpick->Errors();
+    // The pointer crosses the dialog's margin and rests on the first button:
+    // its description shows after half a second, next to the pointer.
+    ASSERT_EQ(x_session::RunTool({"xdotool", "mousemove", "--window", chooser, "2", "2"},
+                                 display_->Name()),
+              0);
+    ::usleep(100 * 1000);
+    ASSERT_EQ(x_session::RunTool({"xdotool", "mousemove", "--window", chooser, "40", "14"},
+                                 display_->Name()),
+              0);
+    ::usleep(1200 * 1000);
+    EXPECT_TRUE(x_session::Screenshot(
+        display_->Name(), kArtifacts + "/gfxpick-chooser-" + dpi + "dpi-description.png"));
+    ASSERT_TRUE(x_session::PressKeys(display_->Name(), chooser, "Escape"));
+    EXPECT_EQ(gfxpick->Wait(20s), 0) << gfxpick->Errors();
+  }
 }
 
 TEST_F(GfxpickDesktop, EscapeOnTheChooserChangesNothing) {
