@@ -77,7 +77,7 @@ int WideCharToMultiByte(CodePage, const char16_t* src, int srcLength, char* dst,
   if (len == 0) return 0;
   std::size_t need = 0;
   for (std::size_t i = 0; i < len;) {
-    char32_t cp;
+    char32_t cp = 0;
     int used = DecodeUtf16(src + i, len - i, cp);
     if (!used) return 0;
     i += used;
@@ -88,7 +88,7 @@ int WideCharToMultiByte(CodePage, const char16_t* src, int srcLength, char* dst,
   if (!dst || need > std::size_t(dstSize)) return 0;
   std::size_t o = 0;
   for (std::size_t i = 0; i < len;) {
-    char32_t cp;
+    char32_t cp = 0;
     i += DecodeUtf16(src + i, len - i, cp);
     EncodeUtf8(cp, dst + o);
     o += Utf8Length(cp);
@@ -103,7 +103,7 @@ int MultiByteToWideChar(CodePage, const char* src, int srcLength, char16_t* dst,
   if (len == 0) return 0;
   std::size_t need = 0;
   for (std::size_t i = 0; i < len;) {
-    char32_t cp;
+    char32_t cp = 0;
     int used = DecodeUtf8(s + i, len - i, cp);
     if (!used) return 0;
     i += used;
@@ -114,7 +114,7 @@ int MultiByteToWideChar(CodePage, const char* src, int srcLength, char16_t* dst,
   if (!dst || need > std::size_t(dstSize)) return 0;
   std::size_t o = 0;
   for (std::size_t i = 0; i < len;) {
-    char32_t cp;
+    char32_t cp = 0;
     i += DecodeUtf8(s + i, len - i, cp);
     if (cp >= 0x10000) {
       cp -= 0x10000;
@@ -158,7 +158,7 @@ std::u16string ToUtf16Lossy(std::string_view text) {
   out.reserve(text.size());
   auto s = reinterpret_cast<const unsigned char*>(text.data());
   for (std::size_t i = 0; i < text.size();) {
-    char32_t cp;
+    char32_t cp = 0;
     int used = DecodeUtf8(s + i, text.size() - i, cp);
     if (!used) {
       cp = 0xFFFD;

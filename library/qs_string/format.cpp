@@ -222,7 +222,7 @@ bool PutQuoted(FormatSink& sink, const Conversion& c, bool enclose, const char* 
   std::size_t quotes = 0;
   for (std::size_t i = 0; i < n; ++i) quotes += text[i] == '\'';
   std::size_t size = n + quotes + (enclose ? 2 : 0);
-  char local[kInitialBlock];
+  char local[kInitialBlock] = {};
   char* out = local;
   if (size > sizeof local) {
     out = static_cast<char*>(std::malloc(size));
