@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "containers/slot_blocks.h"
+
 namespace {
 
 bool SameName(const ZnObject* object, const char* name) {
@@ -93,28 +95,10 @@ ZnObject*& ZnList::SlotRef(int i) const {
 
 bool ZnList::Store(int i, ZnObject* object) {
   unsigned index = unsigned(i - 1);
-  int b = int(index >> kShift);
-  int32_t offset = int32_t(index & kMask);
-  if (b >= blockCount_) {
-    void* table = std::realloc(table_, std::size_t(b + 1) * sizeof(Block));
-    if (!table) return false;
-    table_ = static_cast<Block*>(table);
-    std::memset(table_ + blockCount_, 0, std::size_t(b + 1 - blockCount_) * sizeof(Block));
-    blockCount_ = b + 1;
-  }
-  Block& block = table_[b];
-  if (offset >= block.capacity) {
-    if (offset + 1 < hint_) hint_ = offset + 1;
-    int64_t wanted =
-        std::max<int64_t>(int64_t(block.capacity) + std::max(hint_ / 4, 3), offset + 1);
-    int32_t capacity = int32_t(std::min<int64_t>(wanted, int64_t(kMask) + 1));
-    void* items = std::realloc(block.items, std::size_t(capacity) * sizeof(ZnObject*));
-    if (!items) return false;
-    block.items = static_cast<ZnObject**>(items);
-    std::fill(block.items + block.capacity, block.items + capacity, nullptr);
-    block.capacity = capacity;
-  }
-  block.items[offset] = object;
+  Block* block = containers::ReserveSlot(table_, blockCount_, hint_, int(index >> kShift),
+                                         int32_t(index & kMask), int32_t(kMask) + 1);
+  if (!block) return false;
+  block->items[index & kMask] = object;
   return true;
 }
 

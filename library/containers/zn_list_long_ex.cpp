@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "containers/slot_blocks.h"
+
 ZnListLongEx::ZnListLongEx(int hint, int shift)
     : hint_(std::max(hint, 0)), shift_(shift), mask_((1u << shift) - 1) {}
 
@@ -25,31 +27,11 @@ int ZnListLongEx::JoinSlot(int block, int offset) const {
 
 bool ZnListLongEx::Store(int i, int32_t v) {
   unsigned index = unsigned(i - 1);
-  int b = int(index >> shift_);
-  int32_t offset = int32_t(index & mask_);
-  if (b >= blockCount_) {
-    // The table grows to exactly the blocks needed.
-    void* table = std::realloc(table_, std::size_t(b + 1) * sizeof(Block));
-    if (!table) return false;
-    table_ = static_cast<Block*>(table);
-    std::memset(table_ + blockCount_, 0, std::size_t(b + 1 - blockCount_) * sizeof(Block));
-    blockCount_ = b + 1;
-  }
-  Block& block = table_[b];
-  if (offset >= block.capacity) {
-    if (offset + 1 < hint_) hint_ = offset + 1;
-    int32_t step = std::max(hint_ / 4, 3);
-    int64_t wanted = std::max<int64_t>(int64_t(block.capacity) + step, offset + 1);
-    int32_t capacity = int32_t(std::min<int64_t>(wanted, int64_t(mask_) + 1));
-    void* items = std::realloc(block.items, std::size_t(capacity) * sizeof(int32_t));
-    if (!items) return false;
-    block.items = static_cast<int32_t*>(items);
-    std::memset(block.items + block.capacity, 0,
-                std::size_t(capacity - block.capacity) * sizeof(int32_t));
-    block.capacity = capacity;
-  }
-  int32_t& slot = block.items[offset];
-  block.used += (v != 0) - (slot != 0);
+  Block* block = containers::ReserveSlot(table_, blockCount_, hint_, int(index >> shift_),
+                                         int32_t(index & mask_), int32_t(mask_) + 1);
+  if (!block) return false;
+  int32_t& slot = block->items[index & mask_];
+  block->used += (v != 0) - (slot != 0);
   slot = v;
   return true;
 }
