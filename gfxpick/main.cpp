@@ -1,4 +1,5 @@
 #include "gfxpick/gfxpick_app.h"
+#include "gfxpick/raw_arguments.h"
 #include "platform/framework/cwinapp.h"
 #include "startup/startup_objects.h"
 
@@ -10,4 +11,7 @@ static startup::FrameworkModuleState frameworkModuleState;
 CgfxpickApp theApp;
 static const bool startupObjectsReady = startup::ConstructStartupObjects();
 
-int main(int argc, char** argv) { return framework::AfxWinMain(argc, argv); }
+int main(int argc, char** argv) {
+  KeepRawArguments(argc, argv);
+  return framework::AfxWinMain(argc, argv);
+}

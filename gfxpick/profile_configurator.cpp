@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gfxpick/driver_session_lock.h"
 #include "platform/debug_output.h"
 #include "platform/text.h"
 #include "qs_string/format.h"
@@ -84,7 +85,8 @@ void TraceSetting(const NVDRS_SETTING_V1& setting, bool& selectsNvidia) {
   }
 }
 
-void WriteSetting(NvDRSSessionHandle session, NvDRSProfileHandle profile, NvU32 id, NvU32 value) {
+// False (reported) when the driver refuses the write.
+bool WriteSetting(NvDRSSessionHandle session, NvDRSProfileHandle profile, NvU32 id, NvU32 value) {
   NVDRS_SETTING_V1 setting;
   std::memset(&setting, 0, sizeof setting);
   setting.version = NVDRS_SETTING_VER1;
@@ -92,7 +94,9 @@ void WriteSetting(NvDRSSessionHandle session, NvDRSProfileHandle profile, NvU32 
   setting.settingType = NVDRS_DWORD_TYPE;
   setting.currentValue.u32Value = value;
   NvAPI_Status status = NvAPI_DRS_SetSetting(session, profile, &setting);
-  if (status != NVAPI_OK) ReportDriverError(status);
+  if (status == NVAPI_OK) return true;
+  ReportDriverError(status);
+  return false;
 }
 
 // The path as the driver's name fields take it, or false (traced) when it
@@ -136,7 +140,8 @@ void ReportDriverError(NvAPI_Status status) {
 }
 
 bool ApplyProfileSettings(CommandLineInfo& info, NvDRSSessionHandle session,
-                          NvDRSProfileHandle profile) {
+                          NvDRSProfileHandle profile, bool* allWritten) {
+  if (allWritten) *allWritten = false;
   NVDRS_PROFILE_V1 profileInfo;
   std::memset(&profileInfo, 0, sizeof profileInfo);
   profileInfo.version = NVDRS_PROFILE_VER1;
@@ -174,24 +179,29 @@ bool ApplyProfileSettings(CommandLineInfo& info, NvDRSSessionHandle session,
 
   bool chooseIntegrated = info.integrated && !info.power;
   Trace(chooseIntegrated ? "Forcing integrated card\n" : "Forcing Nvidia card\n");
+  bool written = true;
   if (selectsNvidia == chooseIntegrated) {
     Trace("Changing acceleration setting\n");
     for (const ProfileSettingRow& row : kProcessorRows)
-      WriteSetting(session, profile, row.id,
-                   chooseIntegrated ? row.integratedValue : row.nvidiaValue);
+      written &= WriteSetting(session, profile, row.id,
+                              chooseIntegrated ? row.integratedValue : row.nvidiaValue);
   }
   if (info.optimize) {
     Trace("Setting recommended values\n");
     for (const ProfileSettingRow& row : kRecommendedRows)
-      WriteSetting(session, profile, row.id, row.recommendedValue);
+      written &= WriteSetting(session, profile, row.id, row.recommendedValue);
   } else {
     Trace("Setting default values\n");
     for (const ProfileSettingRow& row : kRecommendedRows) {
       status = NvAPI_DRS_DeleteProfileSetting(session, profile, row.id);
-      if (status != NVAPI_OK) ReportDriverError(status);
+      if (status == NVAPI_OK) continue;
+      ReportDriverError(status);
+      // A setting that is not there is already what was asked for.
+      if (status != NVAPI_SETTING_NOT_FOUND) written = false;
     }
   }
   Trace("Done updating profile\n");
+  if (allWritten) *allWritten = written;
   return true;
 }
 
@@ -205,16 +215,32 @@ bool ConfigureGraphicsProfile(CommandLineInfo& info) {
     ReportDriverError(status);
     return false;
   }
+  // Held until the session is destroyed (the end of this function).
+  DriverSessionLock sessionLock;
+  if (!sessionLock.Acquire()) {
+    Trace("Another run keeps the driver settings busy; nothing changed\n");
+    return false;
+  }
   NvDRSSessionHandle session = nullptr;
   status = NvAPI_DRS_CreateSession(&session);
   if (status != NVAPI_OK) {
     ReportDriverError(status);
     return false;
   }
+  // Configuring blind could duplicate a profile, and a save after a failed
+  // load could write over the stored settings: stop here.
   status = NvAPI_DRS_LoadSettings(session);
-  if (status != NVAPI_OK) ReportDriverError(status);
+  if (status != NVAPI_OK) {
+    ReportDriverError(status);
+    NvAPI_DRS_DestroySession(session);
+    Trace("Session Closed\n");
+    return false;
+  }
 
-  bool result = false;
+  // `changed`: there is something to store. `failed`: a change the run asked
+  // for did not happen (or was not stored), so the run must not report success.
+  bool changed = false;
+  bool failed = false;
   NvDRSProfileHandle profile = nullptr;
   NvAPI_Status lastStatus = NVAPI_OK;
   for (NvU32 index = 0;; ++index) {
@@ -256,7 +282,10 @@ bool ConfigureGraphicsProfile(CommandLineInfo& info) {
     lastStatus = NvAPI_DRS_CreateApplication(session, profile, &application);
     if (lastStatus == NVAPI_OK) {
       Trace("Nvidia profile is created\n");
-      result = true;
+      changed = true;
+    } else {
+      // The profile would not apply to the executable.
+      failed = true;
     }
     break;
   }
@@ -265,20 +294,28 @@ bool ConfigureGraphicsProfile(CommandLineInfo& info) {
     if (info.removeProfile) {
       Trace("Profile Deleted\n");
       lastStatus = NvAPI_DRS_DeleteProfile(session, profile);
-      if (lastStatus != NVAPI_OK) ReportDriverError(lastStatus);
-      result = true;
-    } else if (ApplyProfileSettings(info, session, profile)) {
-      result = true;
+      if (lastStatus != NVAPI_OK) {
+        ReportDriverError(lastStatus);
+        failed = true;
+      }
+      changed = true;
+    } else {
+      bool allWritten = false;
+      if (ApplyProfileSettings(info, session, profile, &allWritten)) changed = true;
+      if (!allWritten) failed = true;
     }
   }
   if (lastStatus != NVAPI_OK && lastStatus != NVAPI_END_ENUMERATION) ReportDriverError(lastStatus);
 
-  if (result) {
+  if (changed) {
     Trace("Storing profile updates\n");
     status = NvAPI_DRS_SaveSettings(session);
-    if (status != NVAPI_OK) ReportDriverError(status);
+    if (status != NVAPI_OK) {
+      ReportDriverError(status);
+      failed = true;
+    }
   }
   NvAPI_DRS_DestroySession(session);
   Trace("Session Closed\n");
-  return result;
+  return changed && !failed;
 }

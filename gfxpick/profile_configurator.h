@@ -7,16 +7,21 @@
 #include "gfxpick/command_line_info.h"
 #include "gfxpick/nvapi_interface.h"
 
-// True when a profile was created with its application entry, a deletion was
-// attempted, or the settings step ran to its end; the save was then
-// attempted. A path that does not fit the driver's name fields (more than
-// 2047 UTF-16 units) or is not UTF-8 is refused before any driver call.
+// True only when every change the run asked for was made and stored. The save
+// is attempted when a profile was created with its application entry, a
+// deletion was attempted, or the settings step ran to its end; a failed load
+// ends the run before anything is changed. A path that does not fit the
+// driver's name fields (more than 2047 UTF-16 units) or is not UTF-8 is
+// refused before any driver call. Sessions of concurrent runs (in any
+// process) follow one another.
 bool ConfigureGraphicsProfile(CommandLineInfo& info);
 
 // Traces the profile's own settings and writes the chosen ones. False only
-// when the profile or its settings cannot be read.
+// when the profile or its settings cannot be read; `allWritten` (when given)
+// tells whether the driver took every write and delete (a delete of a setting
+// the profile does not hold counts as done).
 bool ApplyProfileSettings(CommandLineInfo& info, NvDRSSessionHandle session,
-                          NvDRSProfileHandle profile);
+                          NvDRSProfileHandle profile, bool* allWritten = nullptr);
 
 // Traces " NVAPI error: <the driver's text for the status>".
 void ReportDriverError(NvAPI_Status status);

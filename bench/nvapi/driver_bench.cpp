@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -123,5 +124,47 @@ void BM_LoadOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadOnly)->Arg(1)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// A damaged settings file (random bytes, a truncated database, a bare SQLite
+// header): session creation must fail at once, not after retrying as if the
+// file were busy.
+void BM_CreateSessionOnDamagedFile(benchmark::State& state) {
+  UseDatabase(1000);
+  std::string good = ::getenv("GFXPICK_DRIVER_DB");
+  std::string bytes;
+  {
+    FILE* f = std::fopen(good.c_str(), "rb");
+    if (!f) std::abort();
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+    std::fclose(f);
+  }
+  switch (state.range(0)) {
+    case 0:
+      for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = char((i * 2654435761u) >> 13);
+      state.SetLabel("random bytes");
+      break;
+    case 1:
+      bytes.resize(bytes.size() / 2);
+      state.SetLabel("truncated");
+      break;
+    default:
+      bytes.resize(100);
+      state.SetLabel("bare header");
+      break;
+  }
+  std::string path = good + ".damaged" + std::to_string(state.range(0));
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) std::abort();
+  std::fclose(f);
+  ::setenv("GFXPICK_DRIVER_DB", path.c_str(), 1);
+  DriverClient& d = Driver();
+  for (auto _ : state) {
+    NvDRSSessionHandle s = nullptr;
+    if (d.CreateSession(&s) != NVAPI_NOT_A_SETTINGS_DATABASE) std::abort();
+  }
+}
+BENCHMARK(BM_CreateSessionOnDamagedFile)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

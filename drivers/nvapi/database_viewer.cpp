@@ -135,8 +135,15 @@ class Inspector {
       return 1;
     }
     if (NvAPI_Status st = driver.Initialize()) return Fail("NvAPI_Initialize", st);
-    if (NvAPI_Status st = driver.CreateSession(&session_))
+    if (NvAPI_Status st = driver.CreateSession(&session_)) {
+      // The driver names the file when the file is the trouble.
+      char detail[4096] = {};
+      if (driver.GetLastFileError(detail, sizeof detail) == NVAPI_OK && detail[0]) {
+        std::fprintf(stderr, "drs-inspect: %s\n", detail);
+        return 1;
+      }
       return Fail("NvAPI_DRS_CreateSession", st);
+    }
     if (NvAPI_Status st = driver.LoadSettings(session_)) return Fail("NvAPI_DRS_LoadSettings", st);
     return 0;
   }

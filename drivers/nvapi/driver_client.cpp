@@ -32,7 +32,8 @@ bool DriverClient::Load(const char* windowsName) {
          Resolve(query, Op::DRS_DeleteProfileSetting, &DeleteProfileSetting) &&
          Resolve(query, Op::DRS_SaveSettings, &SaveSettings) &&
          Resolve(query, Op::DRS_DestroySession, &DestroySession) &&
-         Resolve(query, Op::DRS_EnumApplications, &EnumApplications);
+         Resolve(query, Op::DRS_EnumApplications, &EnumApplications) &&
+         Resolve(query, Op::DRS_GetLastFileError, &GetLastFileError);
 }
 
 // The library stays loaded, like the driver in a real process: its exit

@@ -30,6 +30,7 @@ struct DriverClient {
   NvAPI_DRS_SaveSettings_t SaveSettings = nullptr;
   NvAPI_DRS_DestroySession_t DestroySession = nullptr;
   NvAPI_DRS_EnumApplications_t EnumApplications = nullptr;
+  NvAPI_DRS_GetLastFileError_t GetLastFileError = nullptr;
 };
 
 }  // namespace nvapi

@@ -1,6 +1,8 @@
 // The library's one export and the operations behind it: each checks the
 // records it is handed (version word, pointers, bounded texts, types and
 // lengths) before the session sees plain values.
+#include <signal.h>
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -11,6 +13,7 @@
 #include "drivers/nvapi/fault_list.h"
 #include "drivers/nvapi/known_settings.h"
 #include "drivers/nvapi/session.h"
+#include "platform/debug_output.h"
 #include "platform/process.h"
 #include "platform/text.h"
 
@@ -21,6 +24,8 @@ struct DriverState {
   std::mutex lock;
   bool initialized = false;
   FaultInjector faults;
+  FaultInjector pauses;        // GFXPICK_DRIVER_PAUSE, read like the faults
+  std::string lastFileError;   // of this process, naming the file
   std::unordered_map<Handle, std::unique_ptr<Session>> sessions;
 };
 
@@ -46,6 +51,10 @@ NvAPI_Status Run(const char* operation, bool needsInit, Body body) {
   std::lock_guard<std::mutex> guard(s.lock);
   s.faults.Configure(platform::GetEnvironmentVariable("GFXPICK_DRIVER_FAULTS"));
   if (auto injected = s.faults.OnCall(operation)) return *injected;
+  // Tests stop the process here (between two of its calls) and continue it
+  // when they have made their move.
+  s.pauses.Configure(PauseListAsFaultList(platform::GetEnvironmentVariable("GFXPICK_DRIVER_PAUSE")));
+  if (s.pauses.OnCall(operation)) ::raise(SIGSTOP);
   if (needsInit && !s.initialized) return NVAPI_API_NOT_INITIALIZED;
   return body(s);
 }
@@ -190,11 +199,30 @@ NvAPI_Status GetErrorMessage(NvAPI_Status status, char text[kShortStringMax]) {
 NvAPI_Status CreateSession(NvDRSSessionHandle* session) {
   return Run("NvAPI_DRS_CreateSession", true, [&](DriverState& s) {
     if (!session) return NVAPI_INVALID_ARGUMENT;
-    auto store = SettingsStore::Open(SettingsStore::DatabasePath());
-    if (!store) return NVAPI_ERROR;
+    std::string path = SettingsStore::DatabasePath();
+    SettingsStore::OpenFailure failure = SettingsStore::OpenFailure::None;
+    auto store = SettingsStore::Open(path, &failure);
+    if (!store) {
+      bool notOurs = failure == SettingsStore::OpenFailure::NotADatabase;
+      s.lastFileError =
+          path + (notOurs ? ": not a driver settings database" : ": cannot be opened");
+      // A real driver logs such trouble; so does this one.
+      platform::OutputDebugStringA(s.lastFileError.c_str());
+      return notOurs ? NVAPI_NOT_A_SETTINGS_DATABASE : NVAPI_ERROR;
+    }
     Handle h = NewHandle();
     s.sessions.emplace(h, std::make_unique<Session>(std::move(store)));
     *session = reinterpret_cast<NvDRSSessionHandle>(h);
+    return NVAPI_OK;
+  });
+}
+
+NvAPI_Status GetLastFileError(char* text, NvU32 size) {
+  return Run("NvAPI_DRS_GetLastFileError", false, [&](DriverState& s) {
+    if (!text || size == 0) return NVAPI_INVALID_ARGUMENT;
+    std::size_t n = std::min<std::size_t>(s.lastFileError.size(), size - 1);
+    std::memcpy(text, s.lastFileError.data(), n);
+    text[n] = '\0';
     return NVAPI_OK;
   });
 }
@@ -387,6 +415,8 @@ extern "C" __attribute__((visibility("default"))) void* nvapi_QueryInterface(nva
       return reinterpret_cast<void*>(&d::DestroySession);
     case Op::DRS_EnumApplications:
       return reinterpret_cast<void*>(&d::EnumApplications);
+    case Op::DRS_GetLastFileError:
+      return reinterpret_cast<void*>(&d::GetLastFileError);
     default:
       return nullptr;  // the diagnostic entries are not provided
   }

@@ -45,6 +45,9 @@ struct ProfileRow {
   NvU32 appCount = 0;
   NvU32 ownCount = 0;
   NvU32 ownInBaseCount = 0;  // own settings that override one of the base profile
+  // Changes with every save that touches the profile; numbers are never
+  // reused in a store, so a deleted and re-created profile differs too.
+  std::int64_t revision = 0;
 };
 
 // One entry of a session's change log, replayed against the current rows
@@ -57,6 +60,9 @@ struct Change {
   NvU32 gpuSupport = 0;     // CreateProfile
   Application application;  // CreateApplication
   StoredSetting setting;    // SetSetting (id, type, current); DeleteSetting (id)
+  // The profile's stored revision as the session saw it when it made the
+  // change; 0 when the session saw no stored profile of that name.
+  std::int64_t expectedRevision = 0;
 };
 
 std::string NameKey(const std::string& name);

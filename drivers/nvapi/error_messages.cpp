@@ -55,6 +55,12 @@ void WriteErrorMessage(NvAPI_Status status, char text[kShortStringMax]) {
     case NVAPI_PROFILE_NOT_REMOVABLE:
       known = "NVAPI_PROFILE_NOT_REMOVABLE";
       break;
+    case NVAPI_PROFILE_CHANGED_SINCE_LOAD:
+      known = "NVAPI_PROFILE_CHANGED_SINCE_LOAD";
+      break;
+    case NVAPI_NOT_A_SETTINGS_DATABASE:
+      known = "NVAPI_NOT_A_SETTINGS_DATABASE";
+      break;
   }
   if (known)
     std::snprintf(text, kShortStringMax, "%s", known);

@@ -94,4 +94,18 @@ std::optional<std::int32_t> FaultInjector::OnCall(const std::string& operation) 
   return std::nullopt;
 }
 
+std::string PauseListAsFaultList(std::string_view text) {
+  std::string out;
+  while (!text.empty()) {
+    std::size_t comma = text.find(',');
+    std::string_view entry = text.substr(0, comma);
+    text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+    std::size_t at = entry.find('@');
+    if (!out.empty()) out += ',';
+    out += std::string(entry.substr(0, at)) + "=0";
+    if (at != std::string_view::npos) out += std::string(entry.substr(at));
+  }
+  return out;
+}
+
 }  // namespace nvapi::driver

@@ -21,6 +21,10 @@ struct Fault {
 
 std::vector<Fault> ParseFaultList(std::string_view text);
 
+// GFXPICK_DRIVER_PAUSE lists `Operation[@n]` entries the same way; this gives
+// them as a fault list (status 0) so that one counter serves both.
+std::string PauseListAsFaultList(std::string_view text);
+
 class FaultInjector {
  public:
   // Re-reads the list when `text` differs from the last one (call counts

@@ -36,6 +36,12 @@ constexpr NvAPI_Status NVAPI_PROFILE_NAME_IN_USE = -103;  // names are unique, A
 constexpr NvAPI_Status NVAPI_EXECUTABLE_ALREADY_IN_USE = -104;  // an application has one profile
 constexpr NvAPI_Status NVAPI_SETTING_TYPE_MISMATCH = -105;      // known or held with another type
 constexpr NvAPI_Status NVAPI_PROFILE_NOT_REMOVABLE = -106;      // the base profile stays
+// SaveSettings: a profile the session changes was changed (or created, or
+// deleted) by another session after this one loaded it; nothing is saved.
+constexpr NvAPI_Status NVAPI_PROFILE_CHANGED_SINCE_LOAD = -107;
+// CreateSession: the settings file is not a driver settings database
+// (damaged, or another program's); the file is left as it is.
+constexpr NvAPI_Status NVAPI_NOT_A_SETTINGS_DATABASE = -108;
 
 // Operation ids, resolved through the export below.
 enum class Op : NvU32 {
@@ -59,6 +65,9 @@ enum class Op : NvU32 {
   // This driver's own extension: a profile's applications, enumerated like
   // its settings (NvAPI_DRS_EnumApplications_t below).
   DRS_EnumApplications = 0x5A4E0001,
+  // The text of this process's last settings-file failure, naming the file
+  // (NvAPI_DRS_GetLastFileError_t below); empty when there was none.
+  DRS_GetLastFileError = 0x5A4E0002,
 };
 
 // The library's one export.
@@ -166,6 +175,8 @@ using NvAPI_DRS_EnumApplications_t = NvAPI_Status (*)(NvDRSSessionHandle session
                                                       NvDRSProfileHandle profile,
                                                       NvU32 startIndex, NvU32* appCount,
                                                       NVDRS_APPLICATION_V1* applications);
+// Writes at most `size` bytes, always terminated; -5 for a null text or size 0.
+using NvAPI_DRS_GetLastFileError_t = NvAPI_Status (*)(char* text, NvU32 size);
 using NvAPI_DiagnosticBefore_t = void (*)(NvU32 id);
 using NvAPI_DiagnosticAfter_t = void (*)(NvU32 id, NvAPI_Status status);
 

@@ -60,19 +60,22 @@ void Session::EnsureIndexes() {
 }
 
 NvAPI_Status Session::Save() {
-  std::map<std::string, std::int64_t> ids;
-  NvAPI_Status status = store_->Apply(log_, &ids);
+  std::map<std::string, SettingsStore::SavedProfile> saved;
+  NvAPI_Status status = store_->Apply(log_, &saved);
   if (status != NVAPI_OK) return status;
   log_.clear();
-  // Profiles created in this session now have rows.
-  if (!ids.empty()) {
+  // The profiles saved now have rows (those created in this session) and new
+  // revisions, which the session's next changes expect.
+  if (!saved.empty()) {
     for (Handle h : order_) {
       Profile& p = *profiles_.at(h);
-      if (p.row.dbId != 0) continue;
-      auto it = ids.find(NameKey(p.row.name));
-      if (it == ids.end()) continue;
-      p.row.dbId = it->second;
-      if (indexed_) byDbId_[it->second] = h;
+      auto it = saved.find(NameKey(p.row.name));
+      if (it == saved.end()) continue;
+      if (p.row.dbId == 0 && it->second.dbId != 0) {
+        p.row.dbId = it->second.dbId;
+        if (indexed_) byDbId_[it->second.dbId] = h;
+      }
+      p.row.revision = it->second.revision;
     }
   }
   return NVAPI_OK;
@@ -160,6 +163,7 @@ NvAPI_Status Session::CreateProfile(const std::string& name, NvU32 gpuSupport, H
   c.profileKey = key;
   c.profileName = name;
   c.gpuSupport = gpuSupport;
+  c.expectedRevision = 0;  // the session saw no stored profile of that name
   log_.push_back(std::move(c));
   return NVAPI_OK;
 }
@@ -182,6 +186,7 @@ NvAPI_Status Session::DeleteProfile(Profile& p) {
     Change c;
     c.kind = Change::Kind::DeleteProfile;
     c.profileKey = key;
+    c.expectedRevision = p.row.revision;
     log_.push_back(std::move(c));
     byDbId_.erase(p.row.dbId);
   }
@@ -208,6 +213,7 @@ NvAPI_Status Session::CreateApplication(Profile& p, Application app) {
   c.kind = Change::Kind::CreateApplication;
   c.profileKey = NameKey(p.row.name);
   c.application = app;
+  c.expectedRevision = p.row.revision;
   log_.push_back(std::move(c));
   p.apps.push_back(std::move(app));
   return NVAPI_OK;
@@ -229,6 +235,7 @@ NvAPI_Status Session::SetSetting(Profile& p, const StoredSetting& s) {
   c.kind = Change::Kind::SetSetting;
   c.profileKey = NameKey(p.row.name);
   c.setting = it->second;
+  c.expectedRevision = p.row.revision;
   log_.push_back(std::move(c));
   return NVAPI_OK;
 }
@@ -248,6 +255,7 @@ NvAPI_Status Session::DeleteSetting(Profile& p, NvU32 settingId) {
   c.kind = Change::Kind::DeleteSetting;
   c.profileKey = NameKey(p.row.name);
   c.setting.id = settingId;
+  c.expectedRevision = p.row.revision;
   log_.push_back(std::move(c));
   return NVAPI_OK;
 }

@@ -22,7 +22,8 @@ std::string NameKey(const std::string& name) {
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
+// 2 added the profile revisions; a version-1 file is brought up to date.
+constexpr int kSchemaVersion = 2;
 constexpr int kBusyTimeoutMs = 15000;
 
 // One prepared statement, finalised with its scope.
@@ -36,6 +37,7 @@ class Statement {
   Statement& operator=(const Statement&) = delete;
 
   bool ok() const { return stmt_ != nullptr; }
+  sqlite3_stmt* Raw() { return stmt_; }
   Statement& Bind(int i, std::int64_t v) {
     if (stmt_) sqlite3_bind_int64(stmt_, i, v);
     return *this;
@@ -116,7 +118,12 @@ CREATE TABLE IF NOT EXISTS profile(
   is_base INTEGER NOT NULL DEFAULT 0,
   app_count INTEGER NOT NULL DEFAULT 0,
   own_count INTEGER NOT NULL DEFAULT 0,
-  own_in_base_count INTEGER NOT NULL DEFAULT 0);
+  own_in_base_count INTEGER NOT NULL DEFAULT 0,
+  revision INTEGER NOT NULL DEFAULT 1);
+CREATE TABLE IF NOT EXISTS store_state(
+  id INTEGER PRIMARY KEY CHECK(id = 1),
+  change_count INTEGER NOT NULL);
+INSERT OR IGNORE INTO store_state(id, change_count) VALUES(1, 1);
 CREATE TABLE IF NOT EXISTS application(
   id INTEGER PRIMARY KEY,
   profile_id INTEGER NOT NULL REFERENCES profile(id) ON DELETE CASCADE,
@@ -136,6 +143,26 @@ CREATE TABLE IF NOT EXISTS setting(
   current_is_predefined INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY(profile_id, setting_id)) WITHOUT ROWID;
 )sql";
+
+// From version 1: every existing profile starts at revision 1, the store's
+// change count too.
+const char* const kUpgradeFrom1 = R"sql(
+ALTER TABLE profile ADD COLUMN revision INTEGER NOT NULL DEFAULT 1;
+CREATE TABLE store_state(
+  id INTEGER PRIMARY KEY CHECK(id = 1),
+  change_count INTEGER NOT NULL);
+INSERT INTO store_state(id, change_count) VALUES(1, 1);
+)sql";
+
+bool IsBusy(int rc) {
+  int primary = rc & 0xFF;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+bool IsNotADatabase(int rc) {
+  int primary = rc & 0xFF;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
 
 // Counts kept in the profile row; see ProfileRow.
 const char* const kRecountSet = R"sql(
@@ -241,7 +268,11 @@ std::string SettingsStore::DatabasePath() {
   return platform::GetFolderPath(platform::Folder::State) + "/gfxpick/driver.db";
 }
 
-std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path) {
+std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path,
+                                                   OpenFailure* failure) {
+  OpenFailure ignored;
+  OpenFailure& why = failure ? *failure : ignored;
+  why = OpenFailure::Other;
   if (path.empty() || path.find('\0') != std::string::npos) return nullptr;
   std::string parent = ParentFolder(path);
   if (!parent.empty()) platform::CreateFolderChain(parent);
@@ -252,24 +283,49 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path) {
   if (rc != SQLITE_OK) return nullptr;
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
   sqlite3_extended_result_codes(db, 1);
+  // Nothing is written before the file is known to be ours: a damaged file
+  // stays as it is, for whoever wants to look at it.
+  why = store->Probe();
+  if (why != OpenFailure::None) return nullptr;
+  why = OpenFailure::Other;
   // WAL lets sessions keep a read snapshot while others save; switching the
-  // mode needs a moment alone with the file, so retry while others hold it.
+  // mode needs a moment alone with the file, so retry while others hold it
+  // (and only then: any other failure is final).
   bool wal = false;
   for (int attempt = 0; attempt < 200 && !wal; ++attempt) {
     Statement mode(db, "PRAGMA journal_mode=WAL");
-    if (mode.ok() && mode.Step() == SQLITE_ROW) {
+    rc = mode.ok() ? mode.Step() : sqlite3_errcode(db);
+    if (rc == SQLITE_ROW) {
       auto m = mode.Text(0);
       wal = m && NameKey(*m) == "wal";
       if (!wal) break;  // a file system without shared memory: refuse rather than block readers
-    } else {
+    } else if (IsBusy(rc)) {
       ::usleep(10000);
+    } else {
+      if (IsNotADatabase(rc)) why = OpenFailure::NotADatabase;
+      return nullptr;
     }
   }
   if (!wal) return nullptr;
   if (!store->Exec("PRAGMA foreign_keys=ON") || !store->Exec("PRAGMA synchronous=NORMAL"))
     return nullptr;
   if (!store->EnsureSchemaAndSeed()) return nullptr;
+  why = OpenFailure::None;
   return store;
+}
+
+SettingsStore::OpenFailure SettingsStore::Probe() {
+  Statement tables(db_, "SELECT count(*) FROM sqlite_master");
+  int rc = tables.ok() ? tables.Step() : sqlite3_errcode(db_);
+  if (rc != SQLITE_ROW) return IsNotADatabase(rc) ? OpenFailure::NotADatabase : OpenFailure::Other;
+  std::int64_t tableCount = tables.Int(0);
+  Statement version(db_, "PRAGMA user_version");
+  rc = version.ok() ? version.Step() : sqlite3_errcode(db_);
+  if (rc != SQLITE_ROW) return IsNotADatabase(rc) ? OpenFailure::NotADatabase : OpenFailure::Other;
+  std::int64_t v = version.Int(0);
+  // Version 0 without tables: a new (empty) file, ours to fill.
+  if ((v == 0 && tableCount == 0) || v == 1 || v == kSchemaVersion) return OpenFailure::None;
+  return OpenFailure::NotADatabase;
 }
 
 SettingsStore::~SettingsStore() {
@@ -287,15 +343,17 @@ bool SettingsStore::EnsureSchemaAndSeed() {
   };
   std::int64_t current = version();
   if (current == kSchemaVersion) return true;
-  if (current != 0) return false;  // not a database of ours, or a newer one
-  // Several processes may meet an empty file at once; the write lock decides
-  // which one seeds it.
+  if (current != 0 && current != 1) return false;  // not a database of ours, or a newer one
+  // Several processes may meet an empty (or older) file at once; the write
+  // lock decides which one prepares it.
   if (!Exec("BEGIN IMMEDIATE")) return false;
   current = version();
   bool ok = current == kSchemaVersion;
+  std::string setVersion = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
   if (current == 0) {
-    ok = Exec(kSchema) && Seed(db_) && Exec(kRecountSet) &&
-         Exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
+    ok = Exec(kSchema) && Seed(db_) && Exec(kRecountSet) && Exec(setVersion.c_str());
+  } else if (current == 1) {
+    ok = Exec(kUpgradeFrom1) && Exec(setVersion.c_str());
   }
   if (ok && Exec("COMMIT")) return true;
   Exec("ROLLBACK");
@@ -327,7 +385,7 @@ bool SettingsStore::ReadProfiles(std::vector<ProfileRow>* rows) {
   }
   Statement q(db_,
               "SELECT id, name, gpu_support, is_predefined, is_base, app_count, own_count, "
-              "own_in_base_count FROM profile ORDER BY id");
+              "own_in_base_count, revision FROM profile ORDER BY id");
   if (!q.ok()) return false;
   int rc;
   bool baseSeen = false;
@@ -348,6 +406,7 @@ bool SettingsStore::ReadProfiles(std::vector<ProfileRow>* rows) {
     row.appCount = count(5);
     row.ownCount = count(6);
     row.ownInBaseCount = std::min(count(7), row.ownCount);
+    row.revision = q.Int(8);
     rows->push_back(std::move(row));
   }
   // The base profile enumerates first.
@@ -400,11 +459,32 @@ std::optional<std::int64_t> SettingsStore::FindApplicationOwner(const std::strin
 }
 
 NvAPI_Status SettingsStore::Apply(const std::vector<Change>& changes,
-                                  std::map<std::string, std::int64_t>* profileIds) {
+                                  std::map<std::string, SavedProfile>* saved) {
   EndSnapshot();
+  if (saved) saved->clear();
   if (changes.empty()) return NVAPI_OK;
   if (!Exec("BEGIN IMMEDIATE")) return NVAPI_ERROR;
   NvAPI_Status status = NVAPI_OK;
+  // Every profile the changes touch must still be as the session saw it.
+  {
+    std::set<std::string> checked;
+    Statement q(db_, "SELECT revision FROM profile WHERE name_key = ?");
+    for (const Change& c : changes) {
+      if (!checked.insert(c.profileKey).second) continue;
+      sqlite3_reset(q.Raw());
+      q.Bind(1, c.profileKey);
+      int rc = q.Step();
+      if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        status = NVAPI_ERROR;
+        break;
+      }
+      std::int64_t now = rc == SQLITE_ROW ? q.Int(0) : 0;
+      if (now != c.expectedRevision) {
+        status = NVAPI_PROFILE_CHANGED_SINCE_LOAD;
+        break;
+      }
+    }
+  }
   std::set<std::int64_t> touched;
   bool baseSettingsTouched = false;
   std::int64_t baseId = 0;
@@ -494,8 +574,20 @@ NvAPI_Status SettingsStore::Apply(const std::vector<Change>& changes,
     }
     if (!ok) status = NVAPI_ERROR;
     if (pid != 0) touched.insert(pid);
-    if (status == NVAPI_OK && c.kind == Change::Kind::CreateProfile && profileIds)
-      (*profileIds)[c.profileKey] = pid;
+  }
+  // The touched profiles take the store's next change number.
+  std::int64_t revision = 0;
+  if (status == NVAPI_OK) {
+    Statement next(db_,
+                   "UPDATE store_state SET change_count = change_count + 1 WHERE id = 1 "
+                   "RETURNING change_count");
+    if (next.Step() == SQLITE_ROW) revision = next.Int(0);
+    if (revision == 0 || next.Step() != SQLITE_DONE) status = NVAPI_ERROR;
+  }
+  for (std::int64_t pid : touched) {
+    if (status != NVAPI_OK) break;
+    Statement bump(db_, "UPDATE profile SET revision = ? WHERE id = ?");
+    if (!bump.Bind(1, revision).Bind(2, pid).Run()) status = NVAPI_ERROR;
   }
   if (status == NVAPI_OK) {
     if (baseSettingsTouched) {
@@ -508,9 +600,17 @@ NvAPI_Status SettingsStore::Apply(const std::vector<Change>& changes,
       }
     }
   }
+  if (status == NVAPI_OK && saved) {
+    for (const Change& c : changes) {
+      SavedProfile& entry = (*saved)[c.profileKey];
+      std::int64_t pid = profileId(c.profileKey);
+      entry.dbId = pid;
+      entry.revision = pid != 0 ? revision : 0;
+    }
+  }
   if (status == NVAPI_OK && Exec("COMMIT")) return NVAPI_OK;
   Exec("ROLLBACK");
-  if (profileIds) profileIds->clear();
+  if (saved) saved->clear();
   return status == NVAPI_OK ? NVAPI_ERROR : status;
 }
 

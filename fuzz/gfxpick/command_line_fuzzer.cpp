@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gfxpick/command_line_info.h"
+#include "gfxpick/raw_arguments.h"
 #include "platform/process.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -27,11 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
+  // As the program does: the bytes are kept, then the platform's UTF-16.
+  KeepRawArguments(int(argv.size()), argv.data());
   platform::InitProcess(int(argv.size()), argv.data());
   CommandLineInfo info;
   ParseWideCommandLine(info);
-  // A path comes only from an executable= word and never holds a NUL byte;
-  // each byte that is not UTF-8 arrives as U+FFFD, three bytes in UTF-8.
-  if (info.executablePath.GetLength() > 3 * size) std::abort();
+  // A path comes only from an executable= word, as the bytes given, and
+  // never holds a NUL byte.
+  if (info.executablePath.GetLength() > size) std::abort();
   return 0;
 }

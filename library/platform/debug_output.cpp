@@ -1,7 +1,11 @@
 #include "platform/debug_output.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
 
 #include <cstdlib>
 #include <cstring>
@@ -15,13 +19,38 @@ namespace {
 
 std::mutex outputLock;
 
+// The debugger output must never end or change the run: a write into a pipe
+// whose reader has gone is dropped instead of raising SIGPIPE. The signal is
+// blocked for this thread while writing, and the one the failed write left
+// pending is taken back before the old mask returns.
 void WriteAll(int fd, const char* data, std::size_t size) {
+  sigset_t pipeOnly, previous;
+  sigemptyset(&pipeOnly);
+  sigaddset(&pipeOnly, SIGPIPE);
+  sigset_t pendingBefore;
+  sigemptyset(&pendingBefore);
+  sigpending(&pendingBefore);
+  bool wasPending = sigismember(&pendingBefore, SIGPIPE) == 1;
+  pthread_sigmask(SIG_BLOCK, &pipeOnly, &previous);
+  bool brokenPipe = false;
   while (size > 0) {
     ssize_t n = ::write(fd, data, size);
-    if (n <= 0) return;
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      brokenPipe = n < 0 && errno == EPIPE;
+      break;
+    }
     data += n;
     size -= std::size_t(n);
   }
+  if (brokenPipe && !wasPending) {
+    const timespec noWait = {0, 0};
+    int saved = errno;
+    while (sigtimedwait(&pipeOnly, nullptr, &noWait) < 0 && errno == EINTR) {
+    }
+    errno = saved;
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void Emit(const char* text, std::size_t size) {

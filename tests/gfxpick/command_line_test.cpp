@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gfxpick/command_line_info.h"
+#include "gfxpick/raw_arguments.h"
 #include "platform/process.h"
 
 namespace {
@@ -54,6 +55,36 @@ TEST(CommandLineInfo, Words) {
     EXPECT_STREQ(info.executablePath.GetText(), c.path) << what;
     EXPECT_FALSE(info.interactive);
   }
+}
+
+// The program keeps its arguments' bytes: a path that is not UTF-8 arrives
+// as given (and is then refused), never with the bad bytes replaced.
+TEST(CommandLineInfo, PathBytesThatAreNotUtf8AreKeptAsGiven) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string path;
+  } cases[] = {
+      {{"power", "executable=/bad/\xff\xfe.exe"}, "/bad/\xff\xfe.exe"},
+      {{"executable=/bad/\xfe\xff.exe", "-x"}, "/bad/\xfe\xff.exe"},
+      {{"EXECUTABLE=/caf\xC3\xA9\xC3.exe"}, "/caf\xC3\xA9\xC3.exe"},
+      {{"executable=/ok/\xEF\xBF\xBD.exe"}, "/ok/\xEF\xBF\xBD.exe"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "gfxpick");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    KeepRawArguments(int(argv.size()), argv.data());
+    CommandLineInfo info = Parse(c.args);
+    EXPECT_EQ(std::string(info.executablePath.GetText()), c.path) << c.args[0];
+  }
+  // Bytes kept for other arguments than those parsed are not taken.
+  std::vector<std::string> other{"gfxpick", "executable=/other/\xff.exe"};
+  std::vector<char*> argv{other[0].data(), other[1].data()};
+  KeepRawArguments(2, argv.data());
+  CommandLineInfo info = Parse({"executable=/bad/\xff.exe"});
+  EXPECT_EQ(std::string(info.executablePath.GetText()), "/bad/\xEF\xBF\xBD.exe");
+  KeepRawArguments(0, nullptr);
 }
 
 TEST(CommandLineInfo, FirstWordAlsoLandsInFileName) {

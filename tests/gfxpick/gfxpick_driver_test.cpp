@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -131,14 +133,12 @@ TEST_F(GfxpickDriverTest, DriverFailuresAreTracedAndHandled) {
     bool profileAfterwards;
   } cases[] = {
       {"session cannot be created", exe, {"power"}, "NvAPI_DRS_CreateSession=-1", kError, false},
-      {"settings cannot be loaded: the run continues",
+      {"settings cannot be loaded: nothing changed or saved",
        exe,
        {"power", "optimize"},
        "NvAPI_DRS_LoadSettings=-1",
-       kError + "Nvidia profile is missing\nNvidia profile is created\n" + exe +
-           "\nForcing Nvidia card\nChanging acceleration setting\nSetting recommended values\n"
-           "Done updating profile\nStoring profile updates\nSession Closed\n",
-       true},
+       kError + "Session Closed\n",
+       false},
       {"one profile unreadable during the search: skipped",
        existing,
        {"power", "optimize"},
@@ -300,6 +300,295 @@ TEST_F(GfxpickDriverTest, KilledWhileSavingLeavesTheDatabaseIntact) {
   // The database still takes changes.
   EXPECT_EQ(Gfxpick({"executable=/opt/after.exe", "power"}), 0);
   EXPECT_TRUE(HasProfile("/opt/after.exe"));
+}
+
+
+TEST_F(GfxpickDriverTest, PathsThatAreNotUtf8AreRefusedRatherThanMerged) {
+  const std::string seeded = "Base Profile\nSome Game\nOffice Viewer\nVideo Player\n";
+  // Two different paths whose bytes are not UTF-8: with the bytes replaced
+  // they would share one profile and the second run would switch the first.
+  for (std::string words : {"executable=/bad/\xff\xfe.exe power",
+                            "executable=/bad/\xfe\xff.exe integrated"}) {
+    std::string path = words.substr(0, words.find(' '));
+    std::string mode = words.substr(words.find(' ') + 1);
+    EXPECT_EQ(Gfxpick({path, mode}), 0);
+    EXPECT_EQ(output_, "");
+    EXPECT_EQ(TakeTrace(), "Executable path is not valid UTF-8; nothing changed\n") << mode;
+    EXPECT_FALSE(std::filesystem::exists(db_)) << "no session was opened";
+  }
+  EXPECT_EQ(Inspect({"list"}), seeded);
+  // A path that holds U+FFFD itself (valid UTF-8) is an ordinary path.
+  const std::string replacement = "/bad/\xEF\xBF\xBD.exe";
+  EXPECT_EQ(Gfxpick({"executable=" + replacement, "power"}), 0);
+  EXPECT_EQ(TakeTrace().find("Executable path is not valid UTF-8"), std::string::npos);
+  EXPECT_TRUE(HasProfile(replacement));
+}
+
+TEST_F(GfxpickDriverTest, ClosedStandardErrorNeitherEndsNorChangesTheRun) {
+  const std::string exe = "/opt/piped.exe";
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::close(fds[0]);  // the reader is gone before the first trace line
+  std::vector<std::string> env = ChildEnvironment("", "-");
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    // The default action, whatever the test runner set: SIGPIPE would end it.
+    ::signal(SIGPIPE, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::dup2(fds[1], 1);
+    ::dup2(fds[1], 2);
+    std::vector<std::string> args{kGfxpick, "executable=" + exe, "power", "optimize"};
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  EXPECT_EQ(Wait(pid), 0) << "128 + 13 would be SIGPIPE";
+  std::string shown = Inspect({"--json", "show", exe});
+  EXPECT_NE(shown.find("\"id\": \"0x00A879CF\", \"name\": \"VSYNCMODE_ID\", \"type\": \"dword\", "
+                       "\"value\": 138504007, \"location\": \"profile\""),
+            std::string::npos)
+      << "the run saved its settings: " << shown;
+}
+
+// Damaged stores and files of other programs: every session and drs-inspect
+// fail at once, saying which file is not a settings database, and the file
+// keeps its bytes. (How soon is shown by bench_nvapi.)
+TEST_F(GfxpickDriverTest, DamagedStoreIsRefusedNamingTheFileAndLeftAsItIs) {
+  ASSERT_EQ(Gfxpick({"executable=/opt/first.exe", "power"}), 0);
+  TakeTrace();
+  const std::string good = ReadFile(db_);
+  ASSERT_GT(good.size(), 4096u);
+  std::string random(8192, '\0');
+  unsigned seed = 12345;
+  for (char& c : random) c = char((seed = seed * 1103515245u + 12345u) >> 16);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"random bytes", random},
+      {"truncated", good.substr(0, good.size() / 2)},
+      {"bare header", good.substr(0, 100)},
+      {"bare magic", std::string("SQLite format 3\0", 16)},
+  };
+  const std::string message = db_ + ": not a driver settings database\n";
+  for (const Case& c : cases) {
+    for (const char* suffix : {"-wal", "-shm"}) std::filesystem::remove(db_ + suffix);
+    std::ofstream(db_, std::ios::binary | std::ios::trunc) << c.bytes;
+
+    EXPECT_EQ(Gfxpick({"executable=/opt/second.exe", "power"}), 0) << c.name;
+    EXPECT_EQ(TakeTrace(), message + " NVAPI error: NVAPI_NOT_A_SETTINGS_DATABASE\n") << c.name;
+
+    std::vector<std::string> args{kInspect, "list"};
+    EXPECT_EQ(Wait(Spawn(args, "", dir_ + "/inspect.txt")), 1) << c.name;
+    EXPECT_EQ(ReadFile(dir_ + "/inspect.txt"), "drs-inspect: " + message) << c.name;
+    EXPECT_EQ(TakeTrace(), message) << c.name << ": the driver's own log line";
+
+    EXPECT_EQ(ReadFile(db_), c.bytes) << c.name << ": the file was changed";
+  }
+}
+
+// Run B is stopped by the driver between its load and its save; run A for
+// the same executable must wait for B's session to end, then apply on top.
+TEST_F(GfxpickDriverTest, RunsForOneExecutableApplyOneAfterTheOther) {
+  const std::string exe = "/opt/raced.exe";
+  ASSERT_EQ(Gfxpick({"executable=" + exe, "power"}), 0);
+  TakeTrace();
+  const std::string traceA = dir_ + "/a.txt", traceB = dir_ + "/b.txt";
+  extraEnvironment_ = {"GFXPICK_DRIVER_PAUSE=NvAPI_DRS_SaveSettings"};
+  pid_t b = Spawn({kGfxpick, "executable=" + exe, "integrated"}, "", "/dev/null", traceB);
+  extraEnvironment_.clear();
+  int status = 0;
+  ASSERT_EQ(::waitpid(b, &status, WUNTRACED), b);
+  ASSERT_TRUE(WIFSTOPPED(status)) << "B did not stop before its save";
+  pid_t a = Spawn({kGfxpick, "executable=" + exe, "power", "optimize"}, "", "/dev/null", traceA);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(::waitpid(a, &status, WNOHANG), 0) << "A ended while B held its session";
+  EXPECT_EQ(ReadFile(traceA), "") << "A must not reach the driver's settings yet";
+  ::kill(b, SIGCONT);
+  EXPECT_EQ(Wait(b), 0);
+  EXPECT_EQ(Wait(a), 0);
+  // B switched to the integrated processor; A, after it, back to NVIDIA with
+  // the recommended rows. Neither was refused.
+  std::string tb = ReadFile(traceB), ta = ReadFile(traceA);
+  EXPECT_NE(tb.find("Changing acceleration setting\n"), std::string::npos) << tb;
+  EXPECT_NE(tb.find("Storing profile updates\nSession Closed\n"), std::string::npos) << tb;
+  EXPECT_NE(ta.find("found setting\nPredefined? : 0\nSetting Value: 0\n"), std::string::npos)
+      << "A saw B's integrated choice: " << ta;
+  EXPECT_NE(ta.find("Setting recommended values\nDone updating profile\nStoring profile "
+                    "updates\nSession Closed\n"),
+            std::string::npos)
+      << ta;
+  std::string shown = Inspect({"--json", "show", exe});
+  for (const char* row : {"\"SHIM_RENDERING_MODE_ID\", \"type\": \"dword\", \"value\": 1, "
+                          "\"location\": \"profile\"",
+                          "\"VSYNCMODE_ID\", \"type\": \"dword\", \"value\": 138504007, "
+                          "\"location\": \"profile\""})
+    EXPECT_NE(shown.find(row), std::string::npos) << row << "\n" << shown;
+}
+
+// A client that does not take gfxpick's lock changes the profile while a run
+// is stopped between load and save: the driver refuses that run's save, the
+// run says so, and the other client's profile stays whole.
+TEST_F(GfxpickDriverTest, SaveOverAProfileChangedSinceLoadIsRefused) {
+  const std::string exe = "/opt/race/tool0.exe";
+  ASSERT_NE(Inspect({"list"}), "");
+  const std::string traceB = dir_ + "/b.txt";
+  extraEnvironment_ = {"GFXPICK_DRIVER_PAUSE=NvAPI_DRS_SaveSettings"};
+  pid_t b = Spawn({kGfxpick, "executable=" + exe, "integrated", "optimize"}, "", "/dev/null",
+                  traceB);
+  extraEnvironment_.clear();
+  int status = 0;
+  ASSERT_EQ(::waitpid(b, &status, WUNTRACED), b);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  // Creates "/opt/race/tool0.exe" with SHIM_RENDERING_MODE_ID 1.
+  ASSERT_NE(Inspect({"add-profiles", "1", "/opt/race/tool"}), "");
+  ASSERT_TRUE(HasProfile(exe));
+  ::kill(b, SIGCONT);
+  EXPECT_EQ(Wait(b), 0);
+  std::string tb = ReadFile(traceB);
+  EXPECT_NE(tb.find("Done updating profile\nStoring profile updates\n NVAPI error: "
+                    "NVAPI_PROFILE_CHANGED_SINCE_LOAD\nSession Closed\n"),
+            std::string::npos)
+      << tb;
+  std::string shown = Inspect({"--json", "show", exe});
+  EXPECT_NE(shown.find("\"SHIM_RENDERING_MODE_ID\", \"type\": \"dword\", \"value\": 1, "
+                       "\"location\": \"profile\""),
+            std::string::npos)
+      << shown;
+  EXPECT_EQ(shown.find("VSYNCMODE_ID\", \"type\": \"dword\", \"value\": 138504007, "
+                       "\"location\": \"profile\""),
+            std::string::npos)
+      << "nothing of the refused run was saved: " << shown;
+}
+
+// The profile's own settings as drs-inspect shows them: id -> value.
+using ProfileState = std::map<std::string, long long>;
+
+ProfileState OwnSettings(const std::string& json) {
+  ProfileState state;
+  static const std::regex row(
+      "\"id\": \"0x([0-9A-F]{8})\", \"name\": \"[^\"]*\", \"type\": \"dword\", \"value\": "
+      "([0-9]+), \"location\": \"profile\"");
+  for (auto it = std::sregex_iterator(json.begin(), json.end(), row); it != std::sregex_iterator();
+       ++it)
+    state[(*it)[1]] = std::stoll((*it)[2]);
+  return state;
+}
+
+struct RunFlags {
+  bool integrated, optimize;
+};
+
+// What one run does to the profile, as the configurator is specified: `none`
+// is the state without a profile.
+ProfileState ApplyRun(ProfileState state, RunFlags run) {
+  bool selectsNvidia = state.count("10F9DC81") && state["10F9DC81"] == 1;
+  if (selectsNvidia == run.integrated) {
+    state["10F9DC80"] = run.integrated ? 0 : 1;
+    state["10F9DC81"] = run.integrated ? 0 : 1;
+    state["10F9DC84"] = run.integrated ? 0x2000 : 0;
+  }
+  const std::pair<const char*, long long> recommended[] = {
+      {"005A375C", 0x96861077}, {"00A879CF", 0x08416747}, {"101AE763", 0},
+      {"107EFC5B", 0},          {"20C1221E", 1},          {"20FDD1F9", 0}};
+  for (const auto& [id, value] : recommended) {
+    if (run.optimize)
+      state[id] = value;
+    else
+      state.erase(id);
+  }
+  return state;
+}
+
+// Every final state some serial order of the runs gives.
+std::set<ProfileState> SerialOutcomes(const std::vector<RunFlags>& runs) {
+  std::vector<std::set<ProfileState>> reachable(std::size_t(1) << runs.size());
+  reachable[0].insert(ProfileState{});
+  for (std::size_t mask = 0; mask < reachable.size(); ++mask)
+    for (const ProfileState& state : reachable[mask])
+      for (std::size_t i = 0; i < runs.size(); ++i)
+        if (!(mask & (std::size_t(1) << i)))
+          reachable[mask | (std::size_t(1) << i)].insert(ApplyRun(state, runs[i]));
+  return reachable.back();
+}
+
+// Many runs at once for one new executable, each stopped by the driver just
+// before its save. With gfxpick's lock shared they apply one after the other
+// (each is continued as soon as it stops) and all succeed. With the lock out
+// of the way (each run its own kernel-object folder, like clients that take
+// no lock) all of them load before any saves: the first one continued saves
+// and the driver refuses the others, which say so. Either way the final
+// profile is that of some serial order of the runs that succeeded.
+TEST_F(GfxpickDriverTest, ManyConcurrentRunsEndInTheStateOfSomeSerialOrder) {
+  const std::vector<RunFlags> runs = {{false, true}, {true, false}, {false, false},
+                                      {true, true},  {false, true}, {true, false},
+                                      {false, false}, {true, true}};
+  for (bool sharedLock : {true, false}) {
+    TearDown();
+    SetUp();
+    ASSERT_NE(Inspect({"list"}), "");  // the database exists
+    const std::string exe = "/opt/contended.exe";
+    std::vector<pid_t> pids;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      extraEnvironment_ = {"GFXPICK_DRIVER_PAUSE=NvAPI_DRS_SaveSettings"};
+      if (!sharedLock)
+        extraEnvironment_.push_back("ZN_KERNEL_DIR=" + dir_ + "/kernel" + std::to_string(i));
+      std::vector<std::string> args{kGfxpick, "executable=" + exe,
+                                    runs[i].integrated ? "integrated" : "power"};
+      if (runs[i].optimize) args.push_back("optimize");
+      pids.push_back(Spawn(args, "", "/dev/null", dir_ + "/run" + std::to_string(i) + ".txt"));
+    }
+    extraEnvironment_.clear();
+    if (sharedLock) {
+      for (std::size_t ended = 0; ended < pids.size();) {
+        int status = 0;
+        pid_t pid = ::waitpid(-1, &status, WUNTRACED);
+        ASSERT_GT(pid, 0);
+        if (WIFSTOPPED(status)) {
+          ::kill(pid, SIGCONT);
+        } else {
+          EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+          ++ended;
+        }
+      }
+    } else {
+      for (pid_t pid : pids) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+        ASSERT_TRUE(WIFSTOPPED(status));
+      }
+      for (pid_t pid : pids) {
+        ::kill(pid, SIGCONT);
+        EXPECT_EQ(Wait(pid), 0);
+      }
+    }
+    std::vector<RunFlags> succeeded;
+    std::size_t refused = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      std::string trace = ReadFile(dir_ + "/run" + std::to_string(i) + ".txt");
+      if (trace.find("Storing profile updates\nSession Closed\n") != std::string::npos) {
+        succeeded.push_back(runs[i]);
+      } else {
+        ++refused;
+        EXPECT_NE(trace.find("Storing profile updates\n NVAPI error: "
+                             "NVAPI_PROFILE_CHANGED_SINCE_LOAD\nSession Closed\n"),
+                  std::string::npos)
+            << "run " << i << " neither succeeded nor says it was refused:\n" << trace;
+      }
+    }
+    EXPECT_EQ(refused, sharedLock ? 0 : runs.size() - 1) << "shared lock: " << sharedLock;
+    ASSERT_FALSE(succeeded.empty());
+    ProfileState final = OwnSettings(Inspect({"--json", "show", exe}));
+    EXPECT_TRUE(SerialOutcomes(succeeded).count(final))
+        << "shared lock: " << sharedLock << "; the final profile is no serial outcome";
+  }
 }
 
 }  // namespace

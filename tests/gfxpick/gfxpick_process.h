@@ -35,6 +35,7 @@ class GfxpickDriverTest : public ::testing::Test {
     dir_ = dir;
     db_ = dir_ + "/driver.db";
     trace_ = dir_ + "/trace.txt";
+    kernelDir_ = dir_ + "/kernel";
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
@@ -42,7 +43,8 @@ class GfxpickDriverTest : public ::testing::Test {
   // it, plus the test's database, trace and faults.
   std::vector<std::string> ChildEnvironment(const std::string& faults,
                                             const std::string& trace) const {
-    std::vector<std::string> env;
+    // The extra entries come first: the first of two same-named entries wins.
+    std::vector<std::string> env(extraEnvironment_.begin(), extraEnvironment_.end());
     for (char** e = environ; *e; ++e) {
       std::string entry = *e;
       if (entry.rfind("ZN_", 0) == 0 || entry.rfind("GFXPICK_", 0) == 0) continue;
@@ -52,8 +54,9 @@ class GfxpickDriverTest : public ::testing::Test {
     }
     env.push_back("GFXPICK_DRIVER_DB=" + db_);
     env.push_back("ZN_DEBUG_OUTPUT=" + trace);
+    // The runs of one test share their named kernel objects, and only they.
+    env.push_back("ZN_KERNEL_DIR=" + kernelDir_);
     if (!faults.empty()) env.push_back("GFXPICK_DRIVER_FAULTS=" + faults);
-    env.insert(env.end(), extraEnvironment_.begin(), extraEnvironment_.end());
     return env;
   }
 
@@ -111,7 +114,7 @@ class GfxpickDriverTest : public ::testing::Test {
     return text;
   }
 
-  std::string dir_, db_, trace_, output_;
+  std::string dir_, db_, trace_, output_, kernelDir_;
   // More NAME=value entries for every child (for example the user interface).
   std::vector<std::string> extraEnvironment_;
 };

@@ -241,9 +241,15 @@ TEST_F(ConfiguratorTest, DefaultWithoutAProfileChangesAndSavesNothing) {
   EXPECT_EQ(CallLog().find("CreateProfile"), std::string::npos);
 }
 
-// Every row of the failure table: which call fails, what is traced, the
-// result and whether the save was attempted.
-TEST_F(ConfiguratorTest, DriverFailuresAreReportedAndHandledAsDocumented) {
+// Every driver failure: which call fails, what is traced, the result, whether
+// the save was attempted and what an interactive run tells the user. A run
+// reports success only when every change it asked for was made and stored.
+TEST_F(ConfiguratorTest, DriverFailuresAreReportedAndNeverShownAsSuccess) {
+  const std::string kFailed = "Failed to apply settings";
+  const std::string kApplied = "Settings applied successfully";
+  const std::string kApplyRecommended =
+      "\nForcing Nvidia card\nChanging acceleration setting\nSetting recommended values\n"
+      "Done updating profile\n";
   struct Case {
     const char* name;
     Op op;
@@ -254,143 +260,112 @@ TEST_F(ConfiguratorTest, DriverFailuresAreReportedAndHandledAsDocumented) {
     bool result;
     bool saveAttempted;
     std::string trace;
+    std::string message;
   } cases[] = {
-      {"session cannot be created",
-       Op::DRS_CreateSession,
-       -1,
-       0,
-       true,
-       {.power = true, .interactive = true},
-       false,
-       false,
-       Error(-1)},
-      {"settings cannot be loaded",
-       Op::DRS_LoadSettings,
-       -1,
-       0,
-       true,
-       {.power = true, .optimize = true},
-       true,
-       true,
-       Error(-1) + std::string(kPath) +
-           "\nForcing Nvidia card\nChanging acceleration setting\nSetting recommended values\n"
-           "Done updating profile\nStoring profile updates\nSession Closed\n"},
-      {"profile information unreadable during the search: skipped",
-       Op::DRS_GetProfileInfo,
-       -1,
-       1,
-       true,
-       {.power = true, .optimize = true},
-       true,
-       true,
+      {"session cannot be created", Op::DRS_CreateSession, -1, 0, true, {.power = true},
+       false, false, Error(-1), kFailed},
+      {"settings cannot be loaded: nothing is changed or saved", Op::DRS_LoadSettings, -1, 0,
+       true, {.power = true, .optimize = true}, false, false, Error(-1) + "Session Closed\n",
+       kFailed},
+      {"profile information unreadable during the search: skipped", Op::DRS_GetProfileInfo, -1,
+       1, true, {.power = true, .optimize = true}, true, true,
        "Nvidia profile is missing\nNvidia profile is created\n" + std::string(kPath) +
-           "\nForcing Nvidia card\nChanging acceleration setting\nSetting recommended values\n"
-           "Done updating profile\nStoring profile updates\nSession Closed\n"},
-      {"profile cannot be created",
-       Op::DRS_CreateProfile,
-       -1,
-       0,
-       false,
-       {.power = true},
-       false,
-       false,
-       "Nvidia profile is missing\n" + Error(-1) + "Session Closed\n"},
-      {"application entry cannot be created",
-       Op::DRS_CreateApplication,
-       -1,
-       0,
-       false,
-       {.power = true, .optimize = true},
-       true,
-       true,
-       "Nvidia profile is missing\n" + std::string(kPath) +
-           "\nForcing Nvidia card\nChanging acceleration setting\nSetting recommended values\n"
-           "Done updating profile\n" +
-           Error(-1) + "Storing profile updates\nSession Closed\n"},
-      {"deletion fails",
-       Op::DRS_DeleteProfile,
-       -1,
-       0,
-       true,
-       {.removeProfile = true},
-       true,
-       true,
-       "Profile Deleted\n" + Error(-1) + Error(-1) + "Storing profile updates\nSession Closed\n"},
-      {"existing profile unreadable when applying",
-       Op::DRS_GetProfileInfo,
-       -1,
-       2,
-       true,
-       {.power = true},
-       false,
-       false,
-       Error(-1) + "Session Closed\n"},
-      {"new profile unreadable when applying: still saved",
-       Op::DRS_GetProfileInfo,
-       -1,
-       1,
-       false,
-       {.power = true},
-       true,
-       true,
+           kApplyRecommended + "Storing profile updates\nSession Closed\n",
+       kApplied},
+      {"profile cannot be created", Op::DRS_CreateProfile, -1, 0, false, {.power = true}, false,
+       false, "Nvidia profile is missing\n" + Error(-1) + "Session Closed\n", kFailed},
+      {"application entry cannot be created: updated and saved, still a failure",
+       Op::DRS_CreateApplication, -1, 0, false, {.power = true, .optimize = true}, false, true,
+       "Nvidia profile is missing\n" + std::string(kPath) + kApplyRecommended + Error(-1) +
+           "Storing profile updates\nSession Closed\n",
+       kFailed},
+      {"deletion fails", Op::DRS_DeleteProfile, -1, 0, true, {.removeProfile = true}, false,
+       true, "Profile Deleted\n" + Error(-1) + Error(-1) + "Storing profile updates\nSession Closed\n",
+       kFailed},
+      {"existing profile unreadable when applying", Op::DRS_GetProfileInfo, -1, 2, true,
+       {.power = true}, false, false, Error(-1) + "Session Closed\n", kFailed},
+      {"new profile unreadable when applying: saved, still a failure", Op::DRS_GetProfileInfo,
+       -1, 1, false, {.power = true}, false, true,
        "Nvidia profile is missing\nNvidia profile is created\n" + Error(-1) +
-           "Storing profile updates\nSession Closed\n"},
-      {"settings cannot be enumerated",
-       Op::DRS_EnumSettings,
-       -1,
-       0,
-       true,
-       {.power = true},
-       false,
-       false,
-       std::string(kPath) + "\n" + Error(-1) + "Session Closed\n"},
-      {"one setting write fails: the next row is tried",
-       Op::DRS_SetSetting,
-       -1,
-       2,
-       true,
-       {.power = true, .optimize = true},
-       true,
-       true,
+           "Storing profile updates\nSession Closed\n",
+       kFailed},
+      {"settings cannot be enumerated", Op::DRS_EnumSettings, -1, 0, true, {.power = true},
+       false, false, std::string(kPath) + "\n" + Error(-1) + "Session Closed\n", kFailed},
+      {"one processor write fails: the next row is tried", Op::DRS_SetSetting, -1, 2, true,
+       {.power = true, .optimize = true}, false, true,
        std::string(kPath) + "\nForcing Nvidia card\nChanging acceleration setting\n" + Error(-1) +
            "Setting recommended values\nDone updating profile\nStoring profile updates\n"
-           "Session Closed\n"},
-      {"saving fails",
-       Op::DRS_SaveSettings,
-       -1,
-       0,
-       true,
-       {.power = true, .optimize = true},
-       true,
-       true,
-       std::string(kPath) +
-           "\nForcing Nvidia card\nChanging acceleration setting\nSetting recommended values\n"
-           "Done updating profile\nStoring profile updates\n" +
-           Error(-1) + "Session Closed\n"},
-      {"enumeration fails with another error: a profile is created",
-       Op::DRS_EnumProfiles,
-       -5,
-       0,
-       true,
-       {.power = true, .optimize = true},
-       true,
-       true,
+           "Session Closed\n",
+       kFailed},
+      {"one recommended write fails", Op::DRS_SetSetting, -1, 5, true,
+       {.power = true, .optimize = true}, false, true,
+       std::string(kPath) + "\nForcing Nvidia card\nChanging acceleration setting\n"
+           "Setting recommended values\n" + Error(-1) +
+           "Done updating profile\nStoring profile updates\nSession Closed\n",
+       kFailed},
+      {"a 3D setting delete fails", Op::DRS_DeleteProfileSetting, -1, 3, true,
+       {.integrated = true}, false, true,
+       std::string(kPath) + "\nForcing integrated card\nSetting default values\n" +
+           Error(-102) + Error(-102) + Error(-1) + Error(-102) + Error(-102) + Error(-102) +
+           "Done updating profile\nStoring profile updates\nSession Closed\n",
+       kFailed},
+      {"3D settings that are not there: already as asked", Op::DRS_DeleteProfileSetting, -102,
+       0, true, {.integrated = true}, true, true,
+       std::string(kPath) + "\nForcing integrated card\nSetting default values\n" +
+           Error(-102) + Error(-102) + Error(-102) + Error(-102) + Error(-102) + Error(-102) +
+           "Done updating profile\nStoring profile updates\nSession Closed\n",
+       kApplied},
+      {"saving fails", Op::DRS_SaveSettings, -1, 0, true, {.power = true, .optimize = true},
+       false, true,
+       std::string(kPath) + kApplyRecommended + "Storing profile updates\n" + Error(-1) +
+           "Session Closed\n",
+       kFailed},
+      {"enumeration fails with another error: a profile is created", Op::DRS_EnumProfiles, -5,
+       0, true, {.power = true, .optimize = true}, true, true,
        "Nvidia profile is missing\nNvidia profile is created\n" + std::string(kPath) +
-           "\nForcing Nvidia card\nChanging acceleration setting\nSetting recommended values\n"
-           "Done updating profile\nStoring profile updates\nSession Closed\n"},
+           kApplyRecommended + "Storing profile updates\nSession Closed\n",
+       kApplied},
   };
   for (const Case& c : cases) {
-    SetUp();
-    if (c.profileExists) {
-      int profile = fake_.fake_AddProfile(kWidePath);
-      fake_.fake_AddSetting(profile, 0x12345678, 0, kInherited, 7, u"Inherited");
-    }
-    fake_.fake_SetFault(std::uint32_t(c.op), c.status, c.nthCall);
+    auto prepare = [&] {
+      SetUp();
+      if (c.profileExists) {
+        int profile = fake_.fake_AddProfile(kWidePath);
+        fake_.fake_AddSetting(profile, 0x12345678, 0, kInherited, 7, u"Inherited");
+      }
+      fake_.fake_SetFault(std::uint32_t(c.op), c.status, c.nthCall);
+    };
+    prepare();
     EXPECT_EQ(Configure(c.flags), c.result) << c.name;
     EXPECT_EQ(TraceText(), c.trace) << c.name;
     EXPECT_EQ(CallLog().find("SaveSettings") != std::string::npos, c.saveAttempted) << c.name;
-    EXPECT_TRUE(shownMessages.empty()) << c.name;
+    EXPECT_TRUE(shownMessages.empty()) << c.name << ": the configurator shows nothing itself";
+
+    // The same failure in an interactive run: the user is told the result.
+    prepare();
+    CommandLineInfo info = Info(c.flags);
+    info.interactive = true;
+    // No chooser: "default" decides alone, so "power" beside it changes nothing.
+    if (!info.power && !info.integrated) info.power = true;
+    RunFlow(info);
+    EXPECT_EQ(shownMessages, std::vector<std::string>{c.message}) << c.name;
+    EXPECT_EQ(fake_.fake_OpenSessions(), 0) << c.name;
   }
+}
+
+TEST_F(ConfiguratorTest, AFailedLoadChangesNothing) {
+  int profile = fake_.fake_AddProfile(kWidePath);
+  fake_.fake_AddSetting(profile, kRow2, 0, kOwn, 0, u"Rendering mode");
+  fake_.fake_SetFault(std::uint32_t(Op::DRS_LoadSettings), -1, 0);
+  for (Flags flags : {Flags{.power = true}, Flags{.removeProfile = true}}) {
+    EXPECT_FALSE(Configure(flags));
+    std::string log = CallLog();
+    for (const char* call : {"EnumProfiles", "CreateProfile", "CreateApplication", "SetSetting",
+                             "DeleteProfile", "SaveSettings"})
+      EXPECT_EQ(log.find(call), std::string::npos) << call << " after a failed load:\n" << log;
+    EXPECT_NE(log.find("DestroySession"), std::string::npos) << log;
+  }
+  EXPECT_EQ(fake_.fake_ProfileCount(), 1);
 }
 
 TEST_F(ConfiguratorTest, ProfileSettingsAreTracedWithTheirValues) {

@@ -1,11 +1,23 @@
 // Sessions: snapshots, changes kept until saved, merging saves, and
 // injected faults.
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
 #include "driver_fixture.h"
 
 namespace nvapi::testing {
 namespace {
 
 using DriverSessionsTest = DriverTest;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
 
 TEST_F(DriverSessionsTest, ChangesStayInTheSessionUntilSaved) {
   NvDRSSessionHandle writer = OpenSession();
@@ -44,24 +56,16 @@ TEST_F(DriverSessionsTest, ChangesStayInTheSessionUntilSaved) {
   EXPECT_EQ(FindSetting(Settings(after, q), kRenderingMode)->currentValue.u32Value, 0u);
 }
 
-TEST_F(DriverSessionsTest, SavesOfTwoSessionsMerge) {
+TEST_F(DriverSessionsTest, SavesOfTwoSessionsOnDifferentProfilesMerge) {
   NvDRSSessionHandle a = OpenSession();
   NvDRSSessionHandle b = OpenSession();
-  NvDRSProfileHandle pa = nullptr, pb = nullptr, sameA = nullptr, sameB = nullptr;
+  NvDRSProfileHandle pa = nullptr, pb = nullptr;
   ASSERT_EQ(CreateProfile(a, "/usr/bin/first", &pa), NVAPI_OK);
   ASSERT_EQ(CreateApplication(a, pa, "/usr/bin/first"), NVAPI_OK);
+  ASSERT_EQ(SetDword(a, FindProfile(a, "Office Viewer"), kVsyncMode, 3), NVAPI_OK);
   ASSERT_EQ(CreateProfile(b, "/usr/bin/second", &pb), NVAPI_OK);
   ASSERT_EQ(CreateApplication(b, pb, "/usr/bin/second"), NVAPI_OK);
-  // Both configure the same executable: one profile, the last value wins.
-  ASSERT_EQ(CreateProfile(a, "/usr/bin/shared", &sameA), NVAPI_OK);
-  ASSERT_EQ(CreateApplication(a, sameA, "/usr/bin/shared"), NVAPI_OK);
-  ASSERT_EQ(SetDword(a, sameA, kVsyncMode, 1), NVAPI_OK);
-  ASSERT_EQ(CreateProfile(b, "/USR/BIN/SHARED", &sameB), NVAPI_OK);
-  ASSERT_EQ(CreateApplication(b, sameB, "/usr/bin/shared"), NVAPI_OK);
-  ASSERT_EQ(SetDword(b, sameB, kVsyncMode, 2), NVAPI_OK);
-  // A changes a predefined profile that B deletes afterwards.
-  ASSERT_EQ(SetDword(a, FindProfile(a, "Office Viewer"), kVsyncMode, 3), NVAPI_OK);
-  ASSERT_EQ(Driver().DeleteProfile(b, FindProfile(b, "Office Viewer")), NVAPI_OK);
+  ASSERT_EQ(Driver().DeleteProfile(b, FindProfile(b, "Video Player")), NVAPI_OK);
 
   ASSERT_EQ(Driver().SaveSettings(a), NVAPI_OK);
   ASSERT_EQ(Driver().SaveSettings(b), NVAPI_OK);
@@ -69,12 +73,88 @@ TEST_F(DriverSessionsTest, SavesOfTwoSessionsMerge) {
   NvDRSSessionHandle c = OpenSession();
   EXPECT_NE(FindProfile(c, "/usr/bin/first"), nullptr);
   EXPECT_NE(FindProfile(c, "/usr/bin/second"), nullptr);
-  EXPECT_EQ(FindProfile(c, "Office Viewer"), nullptr);
-  NvDRSProfileHandle shared = FindProfile(c, "/usr/bin/shared");
-  ASSERT_NE(shared, nullptr);
-  EXPECT_EQ(Info(c, shared)->numOfApps, 1u);
-  EXPECT_EQ(FindSetting(Settings(c, shared), kVsyncMode)->currentValue.u32Value, 2u);
-  EXPECT_EQ(QueryInt("SELECT count(*) FROM profile WHERE name_key = '/usr/bin/shared'"), 1);
+  EXPECT_EQ(FindProfile(c, "Video Player"), nullptr);
+  NvDRSProfileHandle office = FindProfile(c, "Office Viewer");
+  ASSERT_NE(office, nullptr);
+  EXPECT_EQ(FindSetting(Settings(c, office), kVsyncMode)->currentValue.u32Value, 3u);
+}
+
+// Session B loaded before session A saved a change to a profile B changes
+// too: B's save is refused as a whole (a merge could give a profile that
+// neither order of the two gives), and B can load again and redo its work.
+TEST_F(DriverSessionsTest, SaveOverAProfileChangedSinceLoadIsRefused) {
+  using Step = std::function<NvAPI_Status(NvDRSSessionHandle)>;
+  auto set = [this](const char* name, NvU32 value) -> Step {
+    return [=, this](NvDRSSessionHandle s) {
+      NvDRSProfileHandle p = FindProfile(s, name);
+      if (!p && CreateProfile(s, name, &p) != NVAPI_OK) return NVAPI_ERROR;
+      return SetDword(s, p, kVsyncMode, value);
+    };
+  };
+  auto remove = [this](const char* name) -> Step {
+    return [=, this](NvDRSSessionHandle s) { return Driver().DeleteProfile(s, FindProfile(s, name)); };
+  };
+  struct Case {
+    const char* name;
+    Step a, b;
+    const char* profile;
+    long long storedAfter;  // VSYNCMODE_ID of the profile after both saves; -1: no profile
+  } cases[] = {
+      {"both create the same new profile", set("/usr/bin/shared", 1), set("/USR/BIN/SHARED", 2),
+       "/usr/bin/shared", 1},
+      {"both change one stored profile", set("Office Viewer", 1), set("Office Viewer", 2),
+       "Office Viewer", 1},
+      {"B changes a profile A deleted", remove("Office Viewer"), set("Office Viewer", 2),
+       "Office Viewer", -1},
+      {"B deletes a profile A changed", set("Office Viewer", 1), remove("Office Viewer"),
+       "Office Viewer", 1},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    NvDRSSessionHandle a = OpenSession();
+    NvDRSSessionHandle b = OpenSession();
+    ASSERT_EQ(c.a(a), NVAPI_OK) << c.name;
+    ASSERT_EQ(c.b(b), NVAPI_OK) << c.name;
+    // B also changes a profile nobody else touches: nothing of B is saved.
+    ASSERT_EQ(SetDword(b, FindProfile(b, "Some Game"), kVsyncMode, 9), NVAPI_OK) << c.name;
+    ASSERT_EQ(Driver().SaveSettings(a), NVAPI_OK) << c.name;
+    EXPECT_EQ(Driver().SaveSettings(b), NVAPI_PROFILE_CHANGED_SINCE_LOAD) << c.name;
+    EXPECT_EQ(Driver().SaveSettings(b), NVAPI_PROFILE_CHANGED_SINCE_LOAD) << c.name << ": again";
+
+    std::string where = "FROM setting s JOIN profile p ON p.id = s.profile_id WHERE s.setting_id = " +
+                        std::to_string(kVsyncMode) + " AND p.name_key = lower('";
+    EXPECT_EQ(QueryInt("SELECT count(*) " + where + "Some Game')"), 0) << c.name;
+    if (c.storedAfter < 0)
+      EXPECT_EQ(QueryInt("SELECT count(*) FROM profile WHERE name = '" + std::string(c.profile) +
+                         "'"),
+                0)
+          << c.name;
+    else
+      EXPECT_EQ(QueryInt("SELECT s.value " + where + c.profile + "')"), c.storedAfter) << c.name;
+
+    // Loaded afresh, B's work saves.
+    ASSERT_EQ(Driver().LoadSettings(b), NVAPI_OK) << c.name;
+    ASSERT_EQ(c.b(b), NVAPI_OK) << c.name;
+    EXPECT_EQ(Driver().SaveSettings(b), NVAPI_OK) << c.name;
+  }
+}
+
+TEST_F(DriverSessionsTest, ASessionSavesAgainOverItsOwnSave) {
+  NvDRSSessionHandle a = OpenSession();
+  NvDRSProfileHandle p = nullptr;
+  ASSERT_EQ(CreateProfile(a, "/usr/bin/again", &p), NVAPI_OK);
+  ASSERT_EQ(SetDword(a, p, kVsyncMode, 1), NVAPI_OK);
+  ASSERT_EQ(Driver().SaveSettings(a), NVAPI_OK);
+  ASSERT_EQ(SetDword(a, p, kVsyncMode, 2), NVAPI_OK);
+  ASSERT_EQ(SetDword(a, FindProfile(a, "Office Viewer"), kVsyncMode, 2), NVAPI_OK);
+  EXPECT_EQ(Driver().SaveSettings(a), NVAPI_OK);
+  NvDRSSessionHandle other = OpenSession();
+  ASSERT_EQ(SetDword(other, FindProfile(other, "/usr/bin/again"), kVsyncMode, 3), NVAPI_OK);
+  ASSERT_EQ(Driver().SaveSettings(other), NVAPI_OK);
+  // Now `a` is the one behind.
+  ASSERT_EQ(SetDword(a, p, kVsyncMode, 4), NVAPI_OK);
+  EXPECT_EQ(Driver().SaveSettings(a), NVAPI_PROFILE_CHANGED_SINCE_LOAD);
 }
 
 TEST_F(DriverSessionsTest, ConflictingApplicationFailsTheWholeSave) {
@@ -167,16 +247,83 @@ TEST_F(DriverTest, FaultsOnSessionCallsLeaveTheDatabaseAlone) {
   EXPECT_EQ(none, nullptr);
 }
 
-TEST_F(DriverTest, UnusableDatabaseFailsSessionCreation) {
-  ::setenv("GFXPICK_DRIVER_DB", (dir_ + "/not-a-db").c_str(), 1);
-  FILE* f = std::fopen((dir_ + "/not-a-db").c_str(), "w");
-  ASSERT_NE(f, nullptr);
-  std::fputs("this is not a database file, but it is long enough to look like a header....\n", f);
-  std::fclose(f);
+// Files that are not a settings database of ours are refused at once, named,
+// and left byte for byte as they were.
+TEST_F(DriverTest, FilesThatAreNotASettingsDatabaseAreRefusedAndLeftAlone) {
+  std::string other = dir_ + "/other.db";
+  {
+    // Another program's SQLite database.
+    ::setenv("GFXPICK_DRIVER_DB", other.c_str(), 1);
+    NvDRSSessionHandle s = OpenSession(false);
+    ASSERT_NE(s, nullptr);
+    CloseSession(s);
+  }
+  const std::string otherProgram = [&] {
+    std::string path = dir_ + "/foreign.db";
+    std::filesystem::copy_file(other, path);
+    return path;
+  }();
+  struct Case {
+    const char* name;
+    std::string bytes;  // empty: use `otherProgram` changed by `sql`
+    const char* sql;
+  } cases[] = {
+      {"text", "this is not a database file, but it is long enough to look like a header....\n",
+       nullptr},
+      {"bare magic", std::string("SQLite format 3\0", 16), nullptr},
+      {"another program's tables", "", "CREATE TABLE notes(x); PRAGMA user_version=0;"},
+      {"a newer version", "", "PRAGMA user_version=99;"},
+  };
+  for (const Case& c : cases) {
+    std::string path = dir_ + "/case.db";
+    std::filesystem::remove(path);
+    if (c.sql) {
+      std::filesystem::copy_file(otherProgram, path);
+      std::string saved = db_;
+      db_ = path;
+      Execute(std::string("DROP TABLE setting; DROP TABLE application; DROP TABLE profile; "
+                          "DROP TABLE store_state; ") +
+              c.sql);
+      db_ = saved;
+    } else {
+      std::ofstream(path, std::ios::binary) << c.bytes;
+    }
+    std::string before = ReadAll(path);
+    ::setenv("GFXPICK_DRIVER_DB", path.c_str(), 1);
+    NvDRSSessionHandle s = nullptr;
+    EXPECT_EQ(Driver().CreateSession(&s), NVAPI_NOT_A_SETTINGS_DATABASE) << c.name;
+    EXPECT_EQ(s, nullptr) << c.name;
+    char text[4096] = {};
+    ASSERT_EQ(Driver().GetLastFileError(text, sizeof text), NVAPI_OK);
+    EXPECT_EQ(std::string(text), path + ": not a driver settings database") << c.name;
+    EXPECT_EQ(ReadAll(path), before) << c.name << ": the file was changed";
+  }
+  ::setenv("GFXPICK_DRIVER_DB", "/proc/forbidden/driver.db", 1);
   NvDRSSessionHandle s = nullptr;
   EXPECT_EQ(Driver().CreateSession(&s), NVAPI_ERROR);
-  ::setenv("GFXPICK_DRIVER_DB", "/proc/forbidden/driver.db", 1);
-  EXPECT_EQ(Driver().CreateSession(&s), NVAPI_ERROR);
+  char small[8] = {};
+  ASSERT_EQ(Driver().GetLastFileError(small, sizeof small), NVAPI_OK);
+  EXPECT_EQ(std::string(small), "/proc/f") << "cut, and terminated";
+  EXPECT_EQ(Driver().GetLastFileError(nullptr, 8), NVAPI_INVALID_ARGUMENT);
+  EXPECT_EQ(Driver().GetLastFileError(small, 0), NVAPI_INVALID_ARGUMENT);
+}
+
+TEST_F(DriverTest, AnEarlierVersionOfTheDatabaseIsBroughtUpToDate) {
+  NvDRSSessionHandle first = OpenSession();
+  NvDRSProfileHandle p = nullptr;
+  ASSERT_EQ(CreateProfile(first, "/usr/bin/kept", &p), NVAPI_OK);
+  ASSERT_EQ(Driver().SaveSettings(first), NVAPI_OK);
+  CloseSession(first);
+  Execute("ALTER TABLE profile DROP COLUMN revision; DROP TABLE store_state; "
+          "PRAGMA user_version=1;");
+  NvDRSSessionHandle a = OpenSession();
+  NvDRSSessionHandle b = OpenSession();
+  EXPECT_EQ(QueryInt("PRAGMA user_version"), 2);
+  ASSERT_NE(FindProfile(a, "/usr/bin/kept"), nullptr);
+  ASSERT_EQ(SetDword(a, FindProfile(a, "/usr/bin/kept"), kVsyncMode, 1), NVAPI_OK);
+  ASSERT_EQ(SetDword(b, FindProfile(b, "/usr/bin/kept"), kVsyncMode, 2), NVAPI_OK);
+  EXPECT_EQ(Driver().SaveSettings(a), NVAPI_OK);
+  EXPECT_EQ(Driver().SaveSettings(b), NVAPI_PROFILE_CHANGED_SINCE_LOAD);
 }
 
 }  // namespace
