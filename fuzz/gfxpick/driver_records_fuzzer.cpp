@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
 #include "gfxpick/profile_configurator.h"
 #include "platform/dynamic_library.h"
 
@@ -16,6 +18,11 @@ SetInputFn setInput = nullptr;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   ::setenv("ZN_SYSTEM_DIR", GFXPICK_RECORD_DRIVER_DIR, 1);
   ::unsetenv("ZN_DEBUG_OUTPUT");  // the traces are formatted, then dropped
+  // Every run takes the driver-session lock: a named mutex of the fuzzer's own.
+  static char kernelDir[] = "/tmp/fuzz_driver_records_XXXXXX";
+  if (!::mkdtemp(kernelDir)) std::abort();
+  ::setenv("ZN_KERNEL_DIR", kernelDir, 1);
+  std::atexit([] { ::rmdir(kernelDir); });  // emptied by the mutex's last close
   std::string path = std::string(GFXPICK_RECORD_DRIVER_DIR) + "/nvapi.dll";
   platform::LibraryHandle library = platform::LoadLibraryA(path.c_str());
   if (library)
