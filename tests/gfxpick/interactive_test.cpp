@@ -2,6 +2,7 @@
 // the headless user interface: a script answers the file dialog, the mode
 // chooser and the message boxes, and the transcript shows what was shown.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <map>
 #include <regex>
@@ -121,6 +122,65 @@ TEST_F(InteractiveTest, RemoveButtonDeletesAnExistingProfile) {
   // Nothing left to delete: the configurator reports failure.
   ASSERT_EQ(Run({"executable=" + exe_}, {std::string("click ") + kDeleteCaption, "message ok"}), 0);
   EXPECT_NE(Transcript().find("text=\"Failed to apply settings\""), std::string::npos);
+}
+
+// Whatever the driver refuses, the user is told that the settings were not
+// applied: a run reports success only when every change was made and stored.
+TEST_F(InteractiveTest, EveryDriverFailureIsShownAsAFailure) {
+  struct Case {
+    const char* name;
+    const char* caption;
+    bool profileFirst;
+    std::string faults;
+  } cases[] = {
+      {"save fails", kRecommendedCaption, false, "NvAPI_DRS_SaveSettings=-1"},
+      {"deletion fails", kDeleteCaption, true, "NvAPI_DRS_DeleteProfile=-1"},
+      {"a processor write fails", kPowerCaption, false, "NvAPI_DRS_SetSetting=-1@2"},
+      {"a recommended write fails", kRecommendedCaption, true, "NvAPI_DRS_SetSetting=-1@1"},
+      {"a 3D setting delete fails", kIntegratedCaption, true,
+       "NvAPI_DRS_DeleteProfileSetting=-1@4"},
+      {"application entry fails", kPowerCaption, false, "NvAPI_DRS_CreateApplication=-1"},
+      {"load fails", kPowerCaption, true, "NvAPI_DRS_LoadSettings=-1"},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    if (c.profileFirst) {
+      ASSERT_EQ(Gfxpick({"executable=" + exe_, "power", "optimize"}), 0) << c.name;
+    }
+    ASSERT_EQ(Run({"executable=" + exe_}, {std::string("click ") + c.caption, "message ok"},
+                  c.faults),
+              0)
+        << c.name;
+    std::string shown = Transcript();
+    EXPECT_NE(shown.find("text=\"Failed to apply settings\""), std::string::npos)
+        << c.name << "\n" << shown;
+    EXPECT_EQ(shown.find("Settings applied successfully"), std::string::npos) << c.name;
+  }
+}
+
+// The run is stopped between its load and its save while another client
+// creates the profile: the driver refuses the save and the user is told.
+TEST_F(InteractiveTest, ARefusedSaveIsShownAsAFailure) {
+  const std::string exe = "/opt/race/tool0.exe";
+  ASSERT_NE(Inspect({"list"}), "");
+  {
+    std::ofstream out(script_, std::ios::trunc);
+    out << "click " << kPowerCaption << "\nmessage ok\n";
+  }
+  extraEnvironment_.push_back("GFXPICK_DRIVER_PAUSE=NvAPI_DRS_SaveSettings");
+  pid_t run = Spawn({kGfxpick, "executable=" + exe});
+  extraEnvironment_.pop_back();
+  int status = 0;
+  ASSERT_EQ(::waitpid(run, &status, WUNTRACED), run);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  ASSERT_NE(Inspect({"add-profiles", "1", "/opt/race/tool"}), "");
+  ::kill(run, SIGCONT);
+  EXPECT_EQ(Wait(run), 0);
+  EXPECT_NE(Transcript().find("text=\"Failed to apply settings\""), std::string::npos)
+      << Transcript();
+  EXPECT_NE(TakeTrace().find(" NVAPI error: NVAPI_PROFILE_CHANGED_SINCE_LOAD\n"),
+            std::string::npos);
 }
 
 TEST_F(InteractiveTest, CancellingEndsTheRunWithoutDriverCallOrMessage) {
