@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return profiles[in.ConsumeIntegralInRange<std::size_t>(0, profiles.size() - 1)];
   };
   for (int step = 0; step < 24 && in.remaining_bytes() > 0; ++step) {
-    switch (in.ConsumeIntegralInRange<int>(0, 10)) {
+    switch (in.ConsumeIntegralInRange<int>(0, 11)) {
       case 0: {
         auto rec = std::make_unique<NVDRS_PROFILE_V1>();
         std::memset(rec.get(), 0, sizeof *rec);
@@ -184,6 +184,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         char text[kShortStringMax];
         Get<NvAPI_GetErrorMessage_t>(Op::GetErrorMessage)(in.ConsumeIntegral<NvAPI_Status>(), text);
         if (!std::memchr(text, 0, sizeof text)) std::abort();
+        break;
+      }
+      case 11: {
+        char text[64];
+        NvU32 size = in.ConsumeIntegralInRange<NvU32>(0, sizeof text);
+        NvAPI_Status st = Get<NvAPI_DRS_GetLastFileError_t>(Op::DRS_GetLastFileError)(text, size);
+        if (st == NVAPI_OK && !std::memchr(text, 0, size)) std::abort();
         break;
       }
     }

@@ -14,5 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   nvapi::driver::FaultInjector injector;
   injector.Configure(text);
   for (int i = 0; i < 3; ++i) injector.OnCall("NvAPI_DRS_SetSetting");
+  // The same text read as a pause list.
+  nvapi::driver::FaultInjector pauses;
+  pauses.Configure(nvapi::driver::PauseListAsFaultList(text));
+  for (int i = 0; i < 3; ++i) pauses.OnCall("NvAPI_DRS_SaveSettings");
   return 0;
 }

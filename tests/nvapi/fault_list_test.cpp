@@ -46,5 +46,26 @@ TEST(FaultList, CountsCallsPerOperationAndRestartsOnANewList) {
   EXPECT_FALSE(f.OnCall("Other"));
 }
 
+// The pause list names operations (and call numbers) like the fault list.
+TEST(FaultList, PauseListsAreReadAsFaultsWithoutAStatus) {
+  struct Case {
+    const char* text;
+    std::vector<std::pair<std::string, unsigned>> expected;
+  } cases[] = {
+      {"", {}},
+      {"NvAPI_DRS_SaveSettings", {{"NvAPI_DRS_SaveSettings", 0}}},
+      {" A @ 2 ,B", {{"A", 2}, {"B", 0}}},
+      {"A=1,B@x,,@3,C@1", {{"C", 1}}},
+  };
+  for (const Case& c : cases) {
+    auto pauses = ParseFaultList(PauseListAsFaultList(c.text));
+    ASSERT_EQ(pauses.size(), c.expected.size()) << c.text;
+    for (std::size_t i = 0; i < pauses.size(); ++i) {
+      EXPECT_EQ(pauses[i].operation, c.expected[i].first) << c.text;
+      EXPECT_EQ(pauses[i].nthCall, c.expected[i].second) << c.text;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace nvapi::driver
