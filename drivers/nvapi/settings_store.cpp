@@ -602,6 +602,7 @@ NvAPI_Status SettingsStore::Apply(const std::vector<Change>& changes,
   }
   if (status == NVAPI_OK && saved) {
     for (const Change& c : changes) {
+      if (saved->count(c.profileKey)) continue;
       SavedProfile& entry = (*saved)[c.profileKey];
       std::int64_t pid = profileId(c.profileKey);
       entry.dbId = pid;
