@@ -5,10 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
-
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <string>
 
