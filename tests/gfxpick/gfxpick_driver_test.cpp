@@ -486,8 +486,8 @@ struct RunFlags {
   bool integrated, optimize;
 };
 
-// What one run does to the profile, as the configurator is specified: `none`
-// is the state without a profile.
+// What one run does to the profile, as the configurator does it; the empty
+// state is that without a profile.
 ProfileState ApplyRun(ProfileState state, RunFlags run) {
   bool selectsNvidia = state.count("10F9DC81") && state["10F9DC81"] == 1;
   if (selectsNvidia == run.integrated) {
