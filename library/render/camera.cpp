@@ -72,9 +72,8 @@ Matrix4 LookAt(const std::array<float, 3>& eye, const std::array<float, 3>& cent
   return out;
 }
 
-ViewMatrices LookDownAtAngle(const std::array<float, 3>& boxMin,
-                             const std::array<float, 3>& boxMax, float aspect,
-                             float elevationDegrees, float azimuthDegrees) {
+ViewMatrices LookDownAtAngle(const std::array<float, 3>& boxMin, const std::array<float, 3>& boxMax,
+                             float aspect, float elevationDegrees, float azimuthDegrees) {
   std::array<float, 3> centre;
   float radius = 0;
   for (int k = 0; k < 3; ++k) {
@@ -94,10 +93,10 @@ ViewMatrices LookDownAtAngle(const std::array<float, 3>& boxMin,
              centre[1] + distance * std::cos(elevation) * std::sin(azimuth),
              centre[2] + distance * std::sin(elevation)};
   out.view = LookAt(out.eye, centre, {0, 0, 1});
-  out.projection = Perspective(kFieldOfView, aspect > 0 ? aspect : 1, distance - radius * 1.01f > 0
-                                                                          ? distance - radius * 1.01f
-                                                                          : distance / 100,
-                               distance + radius * 1.01f);
+  out.projection =
+      Perspective(kFieldOfView, aspect > 0 ? aspect : 1,
+                  distance - radius * 1.01f > 0 ? distance - radius * 1.01f : distance / 100,
+                  distance + radius * 1.01f);
   return out;
 }
 

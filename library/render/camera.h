@@ -28,9 +28,8 @@ struct ViewMatrices {
 // degrees above the horizon and `azimuth` degrees anticlockwise from the
 // +x axis, far enough for the whole box to show in a 45-degree view of the
 // given aspect (width / height).
-ViewMatrices LookDownAtAngle(const std::array<float, 3>& boxMin,
-                             const std::array<float, 3>& boxMax, float aspect,
-                             float elevationDegrees, float azimuthDegrees);
+ViewMatrices LookDownAtAngle(const std::array<float, 3>& boxMin, const std::array<float, 3>& boxMax,
+                             float aspect, float elevationDegrees, float azimuthDegrees);
 
 // Sets "MVP", "MV", "LightPosition_worldspace" (the light), "Alpha" 1,
 // "Ambient", "Diffuse", "Specular" on the program in use; a uniform the

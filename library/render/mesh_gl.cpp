@@ -31,9 +31,9 @@ void MeshGL::Release() {
 
 bool MeshGL::Upload(const MeshArrays& mesh) {
   Release();
-  if (!glGenVertexArrays || !glBindVertexArray || !glGenBuffers || !glBindBuffer ||
-      !glBufferData || !glEnableVertexAttribArray || !glVertexAttribPointer ||
-      !glVertexAttrib3f || !glVertexAttrib1f)
+  if (!glGenVertexArrays || !glBindVertexArray || !glGenBuffers || !glBindBuffer || !glBufferData ||
+      !glEnableVertexAttribArray || !glVertexAttribPointer || !glVertexAttrib3f ||
+      !glVertexAttrib1f)
     return false;
   const std::size_t vertices = mesh.positions.size() / 3;
   if (mesh.positions.size() % 3 != 0 || mesh.triangles.size() % 3 != 0) return false;

@@ -6,10 +6,10 @@
 #include <vector>
 
 struct MeshArrays {
-  std::vector<float> positions;  // x, y, z per vertex
-  std::vector<float> normals;    // x, y, z per vertex; empty: slot 1 reads (0, 0, 1)
-  std::vector<float> colours;    // r, g, b per vertex; empty: slot 2 reads white
-  std::vector<float> cutFill;    // one per vertex; empty: slot 3 reads 0
+  std::vector<float> positions;     // x, y, z per vertex
+  std::vector<float> normals;       // x, y, z per vertex; empty: slot 1 reads (0, 0, 1)
+  std::vector<float> colours;       // r, g, b per vertex; empty: slot 2 reads white
+  std::vector<float> cutFill;       // one per vertex; empty: slot 3 reads 0
   std::vector<uint32_t> triangles;  // three vertex indices per triangle
 };
 

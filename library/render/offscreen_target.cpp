@@ -70,7 +70,7 @@ std::vector<uint8_t> OffscreenTarget::ReadPixels() const {
   // OpenGL counts rows from the bottom; pictures from the top.
   std::vector<uint8_t> topFirst(bottomFirst.size());
   for (int y = 0; y < height_; ++y)
-    std::memcpy(&topFirst[std::size_t(y) * row],
-                &bottomFirst[std::size_t(height_ - 1 - y) * row], row);
+    std::memcpy(&topFirst[std::size_t(y) * row], &bottomFirst[std::size_t(height_ - 1 - y) * row],
+                row);
   return topFirst;
 }

@@ -5,11 +5,25 @@
 #include "render/render_object_gl.h"
 
 const std::array<const char*, kSlopeUniformCount> kSlopeShadingUniforms = {
-    "MVP",           "MV",           "Alpha",        "Ambient",
-    "Diffuse",       "Specular",     "LightPosition_worldspace",
-    "UVScaleXFlat",  "UVScaleYFlat", "UVScaleXHill", "UVScaleYHill",
-    "UVScaleXCliff", "UVScaleYCliff", "VertExag",    "myFlatSampler",
-    "myHillSampler", "myCliffSampler", "MaxFlat",    "MaxHill"};
+    "MVP",
+    "MV",
+    "Alpha",
+    "Ambient",
+    "Diffuse",
+    "Specular",
+    "LightPosition_worldspace",
+    "UVScaleXFlat",
+    "UVScaleYFlat",
+    "UVScaleXHill",
+    "UVScaleYHill",
+    "UVScaleXCliff",
+    "UVScaleYCliff",
+    "VertExag",
+    "myFlatSampler",
+    "myHillSampler",
+    "myCliffSampler",
+    "MaxFlat",
+    "MaxHill"};
 
 const std::array<const char*, kCutFillUniformCount> kCutFillUniforms = {
     "MVP", "MV", "Alpha", "Ambient", "Diffuse", "Specular", "LightPosition_worldspace"};
@@ -20,10 +34,10 @@ ProgramPair ProgramFiles(const std::string& baseName) {
 
 const std::vector<ProgramPair>& ModelPrograms() {
   static const std::vector<ProgramPair> programs = {
-      ProgramFiles("StandardShadingFlat"),  ProgramFiles("Color1Flat"),
-      ProgramFiles("ColorByNormalFlat"),    ProgramFiles("ColorByElevationFlat"),
-      ProgramFiles("StandardShading"),      ProgramFiles("Color1"),
-      ProgramFiles("ColorByNormal"),        ProgramFiles("ColorByElevation")};
+      ProgramFiles("StandardShadingFlat"), ProgramFiles("Color1Flat"),
+      ProgramFiles("ColorByNormalFlat"),   ProgramFiles("ColorByElevationFlat"),
+      ProgramFiles("StandardShading"),     ProgramFiles("Color1"),
+      ProgramFiles("ColorByNormal"),       ProgramFiles("ColorByElevation")};
   return programs;
 }
 
@@ -42,8 +56,7 @@ bool MipMappedProgramSet::Update(RenderObjectGL& companion, bool flat) {
   std::vector<ProgramPair> pairs = MipMappedPrograms(flat);
   bool all = true;
   for (int i = 0; i < kSurfaceProgramCount; ++i) {
-    programs_[i] =
-        companion.GetProgram(pairs[i].vertexFile.c_str(), pairs[i].fragmentFile.c_str());
+    programs_[i] = companion.GetProgram(pairs[i].vertexFile.c_str(), pairs[i].fragmentFile.c_str());
     all = all && programs_[i];
   }
   uint32_t slope = programs_[int(SurfaceProgram::kSlope)];

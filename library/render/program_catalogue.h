@@ -23,7 +23,14 @@ ProgramPair ProgramFiles(const std::string& baseName);
 const std::vector<ProgramPair>& ModelPrograms();
 
 // The mip-mapped surface companion's programs.
-enum class SurfaceProgram { kStandard, kSlope, kColor1, kColorByNormal, kColorByElevation, kCutFill };
+enum class SurfaceProgram {
+  kStandard,
+  kSlope,
+  kColor1,
+  kColorByNormal,
+  kColorByElevation,
+  kCutFill
+};
 constexpr int kSurfaceProgramCount = 6;
 
 // The five shadings in their "Flat" form when `flat` (bit 0 of the model

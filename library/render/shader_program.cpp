@@ -52,8 +52,9 @@ uint32_t LoadShaders(ShaderGL& entry, const char* vertexFile, const char* fragme
 
   std::string vertexSource;
   if (!ReadShaderFile(ShaderFilePath(vertexFile), &vertexSource)) {
-    Trace("Impossible to open %s. Are you in the right directory ? Don't forget to read the FAQ !\n",
-          vertexFile);
+    Trace(
+        "Impossible to open %s. Are you in the right directory ? Don't forget to read the FAQ !\n",
+        vertexFile);
     // Nothing will use them.
     glDeleteShader(vertexShader);
     glDeleteShader(fragmentShader);

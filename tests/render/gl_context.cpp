@@ -34,9 +34,18 @@ bool GlContext::Open(const std::string& display, std::string* why) {
     *why = "the X server has no GLX";
     return false;
   }
-  const int attributes[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
-                            GLX_RED_SIZE,      8,               GLX_GREEN_SIZE,  8,
-                            GLX_BLUE_SIZE,     8,               GLX_DEPTH_SIZE,  24,
+  const int attributes[] = {GLX_DRAWABLE_TYPE,
+                            GLX_PBUFFER_BIT,
+                            GLX_RENDER_TYPE,
+                            GLX_RGBA_BIT,
+                            GLX_RED_SIZE,
+                            8,
+                            GLX_GREEN_SIZE,
+                            8,
+                            GLX_BLUE_SIZE,
+                            8,
+                            GLX_DEPTH_SIZE,
+                            24,
                             None};
   int count = 0;
   GLXFBConfig* configs =
@@ -48,15 +57,13 @@ bool GlContext::Open(const std::string& display, std::string* why) {
   }
   const int size[] = {GLX_PBUFFER_WIDTH, 16, GLX_PBUFFER_HEIGHT, 16, None};
   state_->surface = glXCreatePbuffer(state_->display, configs[0], size);
-  state_->context =
-      glXCreateNewContext(state_->display, configs[0], GLX_RGBA_TYPE, nullptr, True);
+  state_->context = glXCreateNewContext(state_->display, configs[0], GLX_RGBA_TYPE, nullptr, True);
   XFree(configs);
   if (!state_->surface || !state_->context) {
     *why = "GLX could not make a pbuffer context";
     return false;
   }
-  if (!glXMakeContextCurrent(state_->display, state_->surface, state_->surface,
-                             state_->context)) {
+  if (!glXMakeContextCurrent(state_->display, state_->surface, state_->surface, state_->context)) {
     *why = "GLX could not make the context current";
     return false;
   }

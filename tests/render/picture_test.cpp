@@ -1,8 +1,6 @@
 // A known surface drawn offscreen and read back: a plane rising along x,
 // coloured by elevation, seen from above at an angle. The picture is kept
 // in the build folder (render_artifacts/) to be looked at.
-#include "render/mesh_picture.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,6 +8,7 @@
 #include <string>
 
 #include "render/camera.h"
+#include "render/mesh_picture.h"
 #include "render/png_file.h"
 #include "render/render_object_gl.h"
 #include "render_fixture.h"
@@ -51,9 +50,9 @@ Pixel At(const std::vector<uint8_t>& rgba, int x, int y) {
 // Where a point of the plane lands in the picture, for the camera the
 // picture is drawn with.
 std::array<int, 2> PictureCoordinates(float x, float y, float z, const PictureOptions& options) {
-  ViewMatrices camera = LookDownAtAngle({0, 0, 0}, {kSize, kSize, kRise * kSize},
-                                        float(kWidth) / kHeight, options.elevationDegrees,
-                                        options.azimuthDegrees);
+  ViewMatrices camera =
+      LookDownAtAngle({0, 0, 0}, {kSize, kSize, kRise * kSize}, float(kWidth) / kHeight,
+                      options.elevationDegrees, options.azimuthDegrees);
   Matrix4 mvp = Multiply(camera.projection, camera.view);
   float clip[4];
   for (int row = 0; row < 4; ++row)
@@ -98,10 +97,10 @@ TEST_F(Picture, TiltedPlaneIsBlueLowAndRedHighOnTheBackground) {
   }
   Pixel lowColour = At(rgba, low[0], low[1]);
   Pixel highColour = At(rgba, high[0], high[1]);
-  EXPECT_GT(lowColour.b, lowColour.r + 60) << lowColour.r << "," << lowColour.g << ","
-                                           << lowColour.b;
-  EXPECT_GT(highColour.r, highColour.b + 60) << highColour.r << "," << highColour.g << ","
-                                             << highColour.b;
+  EXPECT_GT(lowColour.b, lowColour.r + 60)
+      << lowColour.r << "," << lowColour.g << "," << lowColour.b;
+  EXPECT_GT(highColour.r, highColour.b + 60)
+      << highColour.r << "," << highColour.g << "," << highColour.b;
   // Half-way up the ramp is green.
   auto middle = PictureCoordinates(kSize / 2, kSize / 2, kRise * kSize / 2, options);
   Pixel middleColour = At(rgba, middle[0], middle[1]);

@@ -40,9 +40,8 @@ TEST_F(InstalledPrograms, EveryProgramCompilesAndLinksCleanlyWithItsUniforms) {
     EXPECT_EQ(linked, GL_TRUE);
     if (seen.insert(pair.vertexFile).second) {
       // No compiler or linker remark: only the three progress lines.
-      EXPECT_EQ(DebugOutput(), "Compiling shader : " + pair.vertexFile +
-                                   "\nCompiling shader : " + pair.fragmentFile +
-                                   "\nLinking program\n");
+      EXPECT_EQ(DebugOutput(), "Compiling shader : " + pair.vertexFile + "\nCompiling shader : " +
+                                   pair.fragmentFile + "\nLinking program\n");
     }
     for (const std::string& name : kViewUniforms)
       EXPECT_NE(glGetUniformLocation(program, name.c_str()), -1) << name;

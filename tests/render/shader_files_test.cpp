@@ -33,7 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Only a carriage return before a line feed is a line end.
                       SourceCase{"LoneCarriageReturns", "a\rb\r", "a\rb\r\n"},
                       SourceCase{"BlankLinesKept", "a\n\n\nb\n", "a\n\n\nb\n"},
-                      SourceCase{"NulBytesKept", std::string("a\0b\n", 4), std::string("a\0b\n", 4)}),
+                      SourceCase{"NulBytesKept", std::string("a\0b\n", 4),
+                                 std::string("a\0b\n", 4)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class ShaderFolderTest : public FolderAndTrace {};

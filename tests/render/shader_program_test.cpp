@@ -1,5 +1,7 @@
 // The program cache, the load, compile and link sequence and its traces, on
 // a real OpenGL context.
+#include "render/shader_program.h"
+
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -8,7 +10,6 @@
 
 #include "render/opengl_startup.h"
 #include "render/render_object_gl.h"
-#include "render/shader_program.h"
 #include "render_fixture.h"
 
 namespace {
