@@ -1,6 +1,7 @@
 // A known surface drawn offscreen and read back: a plane rising along x,
 // coloured by elevation, seen from above at an angle. The picture is kept
 // in the build folder (render_artifacts/) to be looked at.
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,7 +9,9 @@
 #include <string>
 
 #include "render/camera.h"
+#include "render/mesh_gl.h"
 #include "render/mesh_picture.h"
+#include "render/offscreen_target.h"
 #include "render/png_file.h"
 #include "render/render_object_gl.h"
 #include "render_fixture.h"
@@ -119,6 +122,59 @@ TEST_F(Picture, MalformedMeshGivesNoPicture) {
   options.height = kHeight;
   EXPECT_TRUE(RenderMeshPicture(scene, mesh, options).empty());
 }
+
+// Sizes come from callers (a command line, later): impossible ones make
+// nothing.
+TEST_F(Picture, OffscreenTargetRefusesImpossibleSizes) {
+  SceneGL scene;
+  ASSERT_NE(scene.GetProgram("Color1.vertexshader", "Color1.fragmentshader"), 0u);  // GLEW ready
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
+  OffscreenTarget target;
+  for (auto [width, height] : {std::array<int, 2>{0, 10}, {10, -1}, {largest + 1, 10}}) {
+    EXPECT_FALSE(target.Create(width, height)) << width << "x" << height;
+    EXPECT_FALSE(target.IsCreated());
+    EXPECT_TRUE(target.ReadPixels().empty());
+  }
+  ASSERT_TRUE(target.Create(3, 2));
+  EXPECT_EQ(target.ReadPixels().size(), 3u * 2u * 4u);
+}
+
+struct MalformedMesh {
+  const char* name;
+  void (*spoil)(MeshArrays&);
+};
+
+class MeshUpload : public RealGl, public ::testing::WithParamInterface<MalformedMesh> {};
+
+TEST_P(MeshUpload, MalformedArraysAreRefused) {
+  SceneGL scene;
+  ASSERT_NE(scene.GetProgram("Color1.vertexshader", "Color1.fragmentshader"), 0u);
+  MeshArrays mesh = TiltedPlane();
+  mesh.normals = VertexNormals(mesh);
+  MeshGL buffers;
+  ASSERT_TRUE(buffers.Upload(mesh));
+  EXPECT_EQ(buffers.TriangleCount(), std::size_t(kCells) * kCells * 2);
+  GetParam().spoil(mesh);
+  EXPECT_FALSE(buffers.Upload(mesh));
+  EXPECT_FALSE(buffers.IsUploaded());
+  EXPECT_EQ(buffers.TriangleCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spoilt, MeshUpload,
+    ::testing::Values(
+        MalformedMesh{"IndexPastTheLastVertex",
+                      [](MeshArrays& m) { m.triangles.back() = uint32_t(m.positions.size() / 3); }},
+        MalformedMesh{"IndicesNotInThrees", [](MeshArrays& m) { m.triangles.pop_back(); }},
+        MalformedMesh{"PositionsNotInThrees", [](MeshArrays& m) { m.positions.pop_back(); }},
+        MalformedMesh{"NormalsShort", [](MeshArrays& m) { m.normals.resize(3); }},
+        MalformedMesh{"ColoursOfAnotherLength",
+                      [](MeshArrays& m) {
+                        m.colours = {1, 1, 1};
+                      }},
+        MalformedMesh{"CutFillOfAnotherLength", [](MeshArrays& m) { m.cutFill = {0.5f}; }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PngFile, RefusesWhatCannotBeWritten) {
   uint8_t pixel[4] = {1, 2, 3, 4};
