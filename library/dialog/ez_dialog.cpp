@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "dialog/dialog_semaphores.h"
 #include "mthread/semaphore.h"
 #include "platform/hooks_timers.h"
 #include "platform/painting.h"
@@ -13,7 +14,6 @@
 #include "qs_string/format.h"
 #include "qs_string/localisation.h"
 #include "shell/user_message.h"
-#include "startup/startup_objects.h"
 #include "unirecord/uni_record.h"
 
 using platform::WindowHandle;
@@ -210,9 +210,9 @@ void EZDialog::EndWithResult(int code) {
   running_ = false;
   WindowHandle dialog = DialogWindow();
   if (!dialog) return;
-  Semaphore* guard = startup::DialogCloseRequestSemaphore();
+  Semaphore* guard = DialogCloseRequestGuard();
   if (!guard) {
-    // Without the start-up objects nobody else can hold the request.
+    // Without the semaphore nobody else can hold the request.
     platform::PostMessageA(dialog, platform::WM_CLOSE, 0, 0);
     return;
   }

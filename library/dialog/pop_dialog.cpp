@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "dialog/dialog_semaphores.h"
 #include "mthread/lock_object.h"
 #include "mthread/semaphore.h"
 #include "platform/debug_output.h"
@@ -15,7 +16,6 @@
 #include "platform/painting.h"
 #include "platform/process.h"
 #include "shell/user_message.h"
-#include "startup/startup_objects.h"
 
 using platform::WindowHandle;
 
@@ -86,7 +86,7 @@ void PopDialog::InstallHooks() {
   hooks_.Add(
       platform::SetWindowsHookExA(platform::WH_SYSMSGFILTER, MessageFilterHook, nullptr, thread));
   hooks_.Add(platform::SetWindowsHookExA(platform::WH_GETMESSAGE, GetMessageHook, nullptr, thread));
-  Semaphore* guard = startup::DialogRegistrySemaphore();
+  Semaphore* guard = DialogRegistryGuard();
   WaitingSingleLock lock(guard, guard != nullptr);
   if (!dialogHookLists) dialogHookLists = new ZnListPtr;
   dialogHookLists->Add(&hooks_);
@@ -96,7 +96,7 @@ void PopDialog::RemoveHooks() {
   for (int slot = 1; slot <= hooks_.GetCount(); ++slot)
     if (auto hook = static_cast<platform::HHOOK>(hooks_.Get(slot)))
       platform::UnhookWindowsHookEx(hook);
-  Semaphore* guard = startup::DialogRegistrySemaphore();
+  Semaphore* guard = DialogRegistryGuard();
   WaitingSingleLock lock(guard, guard != nullptr);
   if (dialogHookLists) {
     int slot = dialogHookLists->Find(&hooks_, true);

@@ -8,6 +8,7 @@
 
 #include "bindings/hook_binding.h"
 #include "bindings/settings_binding.h"
+#include "dialog/dialog_semaphores.h"
 #include "modelobjects/model_temp_folder.h"
 #include "modelobjects/sky_names.h"
 #include "mthread/exception.h"
@@ -182,8 +183,11 @@ bool ConstructStartupObjects() {
         MakeKernelObject(11, "unnamed semaphores", [] { return new Semaphore(1, 1, nullptr); });
     allKernelObjects = allKernelObjects && semaphore;
   }
+  // The dialog toolkit gets its two; it takes them from nobody else.
+  SetDialogSemaphores(unnamedSemaphores[0], unnamedSemaphores[1]);
   Built(11, "unnamed semaphores");
   AtExit([] {
+    SetDialogSemaphores(nullptr, nullptr);
     for (int i = 2; i >= 0; --i) DestroyObject(unnamedSemaphores[i]);
     Destroyed(11, "unnamed semaphores");
   });

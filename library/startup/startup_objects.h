@@ -48,7 +48,8 @@ bool StartupObjectsAlive();
 // The one-count semaphores of row 11; null before start-up, after the end,
 // or when one could not be made. The first guards the dialog toolkit's
 // end-with-code close request, the second its registry of live dialogs,
-// the third has no user.
+// the third has no user. Start-up hands the first two to the dialog toolkit
+// (dialog/dialog_semaphores.h) and takes them back before closing them.
 Semaphore* DialogCloseRequestSemaphore();
 Semaphore* DialogRegistrySemaphore();
 Semaphore* SpareStartupSemaphore();

@@ -12,6 +12,7 @@
 
 #include "bindings/hook_binding.h"
 #include "bindings/settings_binding.h"
+#include "dialog/dialog_semaphores.h"
 #include "modelobjects/model_temp_folder.h"
 #include "mthread/lock_object.h"
 #include "mthread/mutex.h"
@@ -105,6 +106,18 @@ TEST_F(StartupObjectsInProcess, DialogSemaphoresAreSeparateOneCountSemaphores) {
     CHILD_CHECK(close->Unlock());
     CHILD_CHECK(!close->Unlock());  // maximum 1
     CHILD_CHECK(registry->Unlock());
+  });
+}
+
+// The dialog toolkit depends on nobody above it: start-up hands it the
+// first two semaphores, and it has none before.
+TEST_F(StartupObjectsInProcess, DialogToolkitIsHandedItsTwoSemaphores) {
+  EXPECT_CHILD_SUCCEEDS({
+    CHILD_CHECK(DialogCloseRequestGuard() == nullptr && DialogRegistryGuard() == nullptr);
+    CHILD_CHECK(startup::ConstructStartupObjects());
+    CHILD_CHECK(DialogCloseRequestGuard() == startup::DialogCloseRequestSemaphore());
+    CHILD_CHECK(DialogRegistryGuard() == startup::DialogRegistrySemaphore());
+    CHILD_CHECK(DialogCloseRequestGuard() != nullptr && DialogRegistryGuard() != nullptr);
   });
 }
 
