@@ -1,5 +1,6 @@
 #include "tin/zn_kd_tree.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -32,23 +33,41 @@ ZnKdTree::~ZnKdTree() {
   root_ = nullptr;
 }
 
+namespace {
+constexpr std::size_t kChunkNodes = 1024;
+}
+
 ZnKdTree::Node* ZnKdTree::NewLeaf() {
   ++nodes_;
-  return new Node;
+  Node* node;
+  if (!spareNodes_.empty()) {
+    node = spareNodes_.back();
+    spareNodes_.pop_back();
+  } else {
+    if (chunks_.empty() || chunkUsed_ == kChunkNodes) {
+      chunks_.push_back(std::make_unique<Node[]>(kChunkNodes));
+      chunkUsed_ = 0;
+    }
+    node = &chunks_.back()[chunkUsed_++];
+  }
+  *node = Node();
+  return node;
 }
 
 void ZnKdTree::DestroyTree(Node* node) {
   if (!node) return;
   DestroyTree(node->left);
   DestroyTree(node->right);
-  if (node->items) itemBytes_ -= std::size_t(node->capacity) * sizeof(Item);
-  std::free(node->items);
+  itemBytes_ -= std::size_t(node->capacity) * sizeof(Item);
+  std::free(node->c[0]);
   --nodes_;
-  delete node;
+  node->c[0] = nullptr;
+  spareNodes_.push_back(node);
 }
 
 std::size_t ZnKdTree::GetMemoryUsed() const {
-  return sizeof(*this) + StorageSize() + std::size_t(nodes_) * sizeof(Node) + itemBytes_;
+  return sizeof(*this) + StorageSize() + chunks_.size() * kChunkNodes * sizeof(Node) +
+         spareNodes_.capacity() * sizeof(Node*) + itemBytes_;
 }
 
 // ---- insertion ------------------------------------------------------------
@@ -60,8 +79,8 @@ int32_t ZnKdTree::InsertOrFind(ZnPoint* p, double radius) {
   return Insert(p, radius);
 }
 
+// Insertions are made by the owner's thread only, so they take no lock.
 int32_t ZnKdTree::Insert(ZnPoint* p, double) {
-  SingleLock lock(&mutex_, true);
   int32_t slot = AddToFreeSlot(p);
   if (p->GetId() == 0) p->SetId(slot);
   if (!postponed_) InsertIntoTree(p);
@@ -69,7 +88,6 @@ int32_t ZnKdTree::Insert(ZnPoint* p, double) {
 }
 
 void ZnKdTree::ReInsert(ZnPoint* p, double) {
-  SingleLock lock(&mutex_, true);
   if (!postponed_) InsertIntoTree(p);
 }
 
@@ -81,12 +99,42 @@ void ZnKdTree::InsertIntoTree(ZnPoint* p) {
   InsertIntoLeaf(node, item);
 }
 
+void ZnKdTree::Reserve(Node* leaf, int capacity) {
+  auto* block = static_cast<char*>(std::malloc(std::size_t(capacity) * sizeof(Item)));
+  if (!block) return;
+  double* c[3];
+  for (int k = 0; k < 3; ++k) c[k] = reinterpret_cast<double*>(block) + std::size_t(k) * capacity;
+  auto** points = reinterpret_cast<ZnPoint**>(block + 3 * sizeof(double) * std::size_t(capacity));
+  for (int k = 0; k < 3; ++k)
+    if (leaf->count) std::memcpy(c[k], leaf->c[k], sizeof(double) * std::size_t(leaf->count));
+  if (leaf->count) std::memcpy(points, leaf->points, sizeof(ZnPoint*) * std::size_t(leaf->count));
+  std::free(leaf->c[0]);
+  itemBytes_ += std::size_t(capacity - leaf->capacity) * sizeof(Item);
+  for (int k = 0; k < 3; ++k) leaf->c[k] = c[k];
+  leaf->points = points;
+  leaf->capacity = capacity;
+}
+
+namespace {
+// Opens entry `at` of a leaf with room for one more.
+void ShiftUp(ZnKdTree::Node* leaf, int at) {
+  std::size_t moved = std::size_t(leaf->count - at);
+  if (!moved) return;
+  for (int k = 0; k < 3; ++k) std::memmove(leaf->c[k] + at + 1, leaf->c[k] + at, moved * sizeof(double));
+  std::memmove(leaf->points + at + 1, leaf->points + at, moved * sizeof(ZnPoint*));
+}
+
+// Closes entry `at`.
+void ShiftDown(ZnKdTree::Node* leaf, int at) {
+  std::size_t moved = std::size_t(leaf->count - at - 1);
+  for (int k = 0; k < 3; ++k) std::memmove(leaf->c[k] + at, leaf->c[k] + at + 1, moved * sizeof(double));
+  std::memmove(leaf->points + at, leaf->points + at + 1, moved * sizeof(ZnPoint*));
+  --leaf->count;
+}
+}  // namespace
+
 void ZnKdTree::InsertIntoLeaf(Node* leaf, const Item& item) {
-  if (!leaf->items) {
-    leaf->capacity = bucketSize_;
-    leaf->items = static_cast<Item*>(std::malloc(std::size_t(leaf->capacity) * sizeof(Item)));
-    itemBytes_ += std::size_t(leaf->capacity) * sizeof(Item);
-  }
+  if (!leaf->points) Reserve(leaf, bucketSize_);
   if (leaf->count >= leaf->capacity) {
     SplitLeaf(leaf, item);
     return;
@@ -95,7 +143,12 @@ void ZnKdTree::InsertIntoLeaf(Node* leaf, const Item& item) {
     if (item.c[k] < leaf->min[k]) leaf->min[k] = item.c[k];
     if (item.c[k] > leaf->max[k]) leaf->max[k] = item.c[k];
   }
-  leaf->items[leaf->count++] = item;
+  // Entries stay in x order, so that a search reads only the stretch of
+  // the leaf near its location.
+  int at = int(std::upper_bound(leaf->c[0], leaf->c[0] + leaf->count, item.c[0]) - leaf->c[0]);
+  ShiftUp(leaf, at);
+  leaf->Put(at, item);
+  ++leaf->count;
 }
 
 void ZnKdTree::SplitLeaf(Node* leaf, const Item& item) {
@@ -117,62 +170,60 @@ void ZnKdTree::SplitLeaf(Node* leaf, const Item& item) {
     split = (lo + v) / 2;
   }
   int left = v - split < margin;
-  for (int i = 0; i < leaf->count; ++i) left += leaf->items[i].c[k] - split < margin;
+  for (int i = 0; i < leaf->count; ++i) left += leaf->c[k][i] - split < margin;
   if (left == 0 || left == leaf->count + 1) {
     // Every item would go to one side (they share the coordinate): the
     // leaf grows instead of splitting.
     int capacity = leaf->capacity * 2;
-    auto* grown = static_cast<Item*>(std::realloc(leaf->items, std::size_t(capacity) * sizeof(Item)));
-    if (!grown) return;
-    itemBytes_ += std::size_t(capacity - leaf->capacity) * sizeof(Item);
-    leaf->items = grown;
-    leaf->capacity = capacity;
+    Reserve(leaf, capacity);
+    if (leaf->capacity != capacity) return;
     InsertIntoLeaf(leaf, item);
     return;
   }
-  Item* old = leaf->items;
-  int oldCount = leaf->count;
-  itemBytes_ -= std::size_t(leaf->capacity) * sizeof(Item);
   leaf->leaf = false;
   leaf->splitIndex = uint8_t(k);
   leaf->splitValue = split;
   leaf->margin = margin;
-  leaf->items = nullptr;
-  leaf->count = leaf->capacity = 0;
   leaf->left = NewLeaf();
   leaf->right = NewLeaf();
-  for (int i = 0; i < oldCount; ++i)
-    InsertIntoLeaf(old[i].c[k] - split < margin ? leaf->left : leaf->right, old[i]);
+  for (int i = 0; i < leaf->count; ++i) {
+    Item old = leaf->Entry(i);
+    InsertIntoLeaf(old.c[k] - split < margin ? leaf->left : leaf->right, old);
+  }
   InsertIntoLeaf(v - split < margin ? leaf->left : leaf->right, item);
-  std::free(old);
+  itemBytes_ -= std::size_t(leaf->capacity) * sizeof(Item);
+  std::free(leaf->c[0]);
+  leaf->c[0] = leaf->c[1] = leaf->c[2] = nullptr;
+  leaf->points = nullptr;
+  leaf->count = leaf->capacity = 0;
 }
 
 // ---- merge search ---------------------------------------------------------
 
 void ZnKdTree::SearchLeaf(const Node* leaf, const double* q, double radius, int32_t skipId,
-                          const Item** best, double* best2) const {
+                          ZnPoint** best, double* best2) const {
   if (q[0] < leaf->min[0] - radius || q[0] > leaf->max[0] + radius ||
       q[1] < leaf->min[1] - radius || q[1] > leaf->max[1] + radius)
     return;
-  const int coordinates = ComparedCoordinates();
+  const bool spatial = ComparedCoordinates() == 3;
   const double quarter = radius * radius / 4;
-  for (int i = 0; i < leaf->count; ++i) {
-    const Item& item = leaf->items[i];
-    double dx = item.c[0] - q[0], dy = item.c[1] - q[1];
+  const double *xs = leaf->c[0], *ys = leaf->c[1], *zs = leaf->c[2];
+  // Only entries within the radius in x can match.
+  int i = int(std::lower_bound(xs, xs + leaf->count, q[0] - radius) - xs);
+  for (; i < leaf->count && xs[i] <= q[0] + radius; ++i) {
+    double dx = xs[i] - q[0], dy = ys[i] - q[1];
     double d2 = dx * dx + dy * dy;
-    if (coordinates == 3) {
-      double dz = item.c[2] - q[2];
-      d2 += dz * dz;
-    }
-    if (d2 >= *best2 || (skipId && item.point->GetId() == skipId)) continue;
-    *best = &item;
+    if (spatial) d2 += (zs[i] - q[2]) * (zs[i] - q[2]);
+    if (d2 >= *best2) continue;
+    if (skipId && leaf->points[i]->GetId() == skipId) continue;
+    *best = leaf->points[i];
     *best2 = d2;
     if (d2 < quarter) return;  // close enough: nothing nearer matters for a merge
   }
 }
 
 void ZnKdTree::WithinVisit(const Node* node, const double* q, double radius, int32_t skipId,
-                           const Item** best, double* best2) const {
+                           ZnPoint** best, double* best2) const {
   while (!node->leaf) {
     double offset = q[node->splitIndex] - node->splitValue - node->margin;
     const Node* near = offset < 0 ? node->left : node->right;
@@ -200,11 +251,11 @@ int32_t ZnKdTree::FindWithin(double x, double y, double z, double radius, int32_
       node = q[node->splitIndex] - node->splitValue < node->margin ? node->left : node->right;
     *leaf = node;
   }
-  const Item* best = nullptr;
+  ZnPoint* best = nullptr;
   double best2 = DBL_MAX;
   WithinVisit(root_, q, radius, skipId, &best, &best2);
   if (!best || best2 > radius * radius) return 0;
-  const ZnPoint& match = *best->point;
+  const ZnPoint& match = *best;
   if (std::fabs(match.x - x) > radius || std::fabs(match.y - y) > radius) return 0;
   if (std::fabs(match.z - z) > radius) {
     if (!planar_) return 0;
@@ -251,30 +302,40 @@ double BoxDistanceSquared(const ZnKdTree::Node* leaf, const double* q, int coord
 }
 }  // namespace
 
-void ZnKdTree::ClosestVisit(const Node* node, const double* q, int32_t skipId, const Item** best,
+void ZnKdTree::ClosestVisit(const Node* node, const double* q, int32_t skipId, ZnPoint** best,
                             double* best2, double* radius) const {
   const int coordinates = ComparedCoordinates();
   if (node->leaf) {
     if (node->count == 0 || BoxDistanceSquared(node, q, coordinates) > *best2) return;
-    for (int i = 0; i < node->count; ++i) {
-      const Item& item = node->items[i];
-      double dx = item.c[0] - q[0];
-      double d2 = dx * dx;
-      if (d2 > *best2) continue;
-      double dy = item.c[1] - q[1];
-      d2 += dy * dy;
-      if (d2 > *best2) continue;
-      if (coordinates == 3) {
-        double dz = item.c[2] - q[2];
-        d2 += dz * dz;
-        if (d2 > *best2) continue;
-      }
-      if (skipId && item.point->GetId() == skipId) continue;
-      if (d2 < *best2 || !*best) {
-        *best = &item;
-        *best2 = d2;
-        *radius = std::sqrt(d2);
-      }
+    const double *xs = node->c[0], *ys = node->c[1], *zs = node->c[2];
+    const double qx = q[0], qy = q[1], qz = q[2];
+    double limit = *best2;
+    bool improved = false;
+    auto consider = [&](int i, double dx) {
+      double dy = ys[i] - qy;
+      double d2 = dx * dx + dy * dy;
+      if (coordinates == 3) d2 += (zs[i] - qz) * (zs[i] - qz);
+      if (d2 > limit || (d2 == limit && *best)) return;
+      if (skipId && node->points[i]->GetId() == skipId) return;
+      *best = node->points[i];
+      limit = d2;
+      improved = true;
+    };
+    // Outward from q's place in x order, until x alone is too far.
+    int start = int(std::lower_bound(xs, xs + node->count, qx) - xs);
+    for (int i = start; i < node->count; ++i) {
+      double dx = xs[i] - qx;
+      if (dx * dx > limit) break;
+      consider(i, dx);
+    }
+    for (int i = start - 1; i >= 0; --i) {
+      double dx = xs[i] - qx;
+      if (dx * dx > limit) break;
+      consider(i, dx);
+    }
+    if (improved) {
+      *best2 = limit;
+      *radius = std::sqrt(limit);
     }
     return;
   }
@@ -296,10 +357,10 @@ int32_t ZnKdTree::FindClosest(double x, double y, double z, int32_t skipId) {
     EnsureBuilt(0);
   }
   const double q[3] = {x, y, z};
-  const Item* best = nullptr;
+  ZnPoint* best = nullptr;
   double best2 = kFarSquared, radius = kFarRadius;
   ClosestVisit(root_, q, skipId, &best, &best2, &radius);
-  return best ? best->point->GetId() : 0;
+  return best ? best->GetId() : 0;
 }
 
 int32_t ZnKdTree::FindClosest(int32_t id) {
@@ -314,12 +375,11 @@ void ZnKdTree::NeighborVisit(const Node* node, const double* q, double radius, i
   if (node->leaf) {
     if (node->count == 0 || BoxDistanceSquared(node, q, coordinates) >= radius * radius) return;
     for (int i = 0; i < node->count; ++i) {
-      const Item& item = node->items[i];
       double d2 = 0;
-      for (int k = 0; k < coordinates; ++k) d2 += (item.c[k] - q[k]) * (item.c[k] - q[k]);
+      for (int k = 0; k < coordinates; ++k) d2 += (node->c[k][i] - q[k]) * (node->c[k][i] - q[k]);
       if (d2 >= radius * radius) continue;
       if (limit > 0 && out->CountItems() >= limit) return;
-      ZnPoint* p = copy ? static_cast<ZnPoint*>(item.point->Clone()) : item.point;
+      ZnPoint* p = copy ? static_cast<ZnPoint*>(node->points[i]->Clone()) : node->points[i];
       out->Insert(p, 0);
     }
     return;
@@ -362,8 +422,8 @@ double ZnKdTree::Distance(const ZnPoint* a, const ZnPoint* b, double bound) cons
 namespace {
 bool TakeOut(ZnKdTree::Node* leaf, const ZnPoint* p) {
   for (int i = 0; i < leaf->count; ++i) {
-    if (leaf->items[i].point != p) continue;
-    leaf->items[i] = leaf->items[--leaf->count];
+    if (leaf->points[i] != p) continue;
+    ShiftDown(leaf, i);
     return true;
   }
   return false;
@@ -427,7 +487,7 @@ void ZnKdTree::SetPlanar(bool planar) {
 
 void ZnKdTree::CollectLeaves(const Node* node, ZnListLong& out) const {
   if (node->leaf) {
-    for (int i = 0; i < node->count; ++i) out.Add(node->items[i].point->GetId());
+    for (int i = 0; i < node->count; ++i) out.Add(node->points[i]->GetId());
     return;
   }
   CollectLeaves(node->left, out);
@@ -440,9 +500,17 @@ void ZnKdTree::ListInTreeOrder(ZnListLong& out) {
   CollectLeaves(root_, out);
 }
 
+void ZnKdTree::ReleaseNodes() {
+  DestroyTree(root_);
+  spareNodes_.clear();
+  spareNodes_.shrink_to_fit();
+  chunks_.clear();
+  chunkUsed_ = 0;
+}
+
 void ZnKdTree::ClearAll() {
   SingleLock lock(&mutex_, true);
-  DestroyTree(root_);
+  ReleaseNodes();
   Clear();
   root_ = NewLeaf();
   postponed_ = false;
@@ -450,7 +518,7 @@ void ZnKdTree::ClearAll() {
 
 void ZnKdTree::AbandonAll() {
   SingleLock lock(&mutex_, true);
-  DestroyTree(root_);
+  ReleaseNodes();
   Abandon();
   root_ = NewLeaf();
   postponed_ = false;

@@ -16,6 +16,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "containers/zn_list_long.h"
 #include "mthread/mutex.h"
@@ -25,24 +27,36 @@ class ZnUniTable;
 
 class ZnKdTree : public ZnKdTreeBase {
  public:
+  // One entry of a leaf, while it moves between leaves.
   struct Item {
     double c[3];
     ZnPoint* point;
   };
-  struct Node {
+  // A descent reads only the first cache line of each inner node.
+  struct alignas(64) Node {
     bool leaf = true;
     uint8_t splitIndex = 0;
+    int32_t count = 0;
+    int32_t capacity = 0;
     double splitValue = 0;
     // Items whose split coordinate minus the split value is below the
     // margin went left; fixed when the node split.
     double margin = 1e-6;
     Node* left = nullptr;
     Node* right = nullptr;
-    Item* items = nullptr;
-    int32_t count = 0;
-    int32_t capacity = 0;
+    // A leaf's entries, coordinate by coordinate (x[], y[], z[], points[])
+    // in one block: a scan reads contiguous doubles.
+    double* c[3] = {nullptr, nullptr, nullptr};
+    ZnPoint** points = nullptr;
     double min[3], max[3];
     Node();
+    Item Entry(int i) const { return Item{{c[0][i], c[1][i], c[2][i]}, points[i]}; }
+    void Put(int i, const Item& item) {
+      c[0][i] = item.c[0];
+      c[1][i] = item.c[1];
+      c[2][i] = item.c[2];
+      points[i] = item.point;
+    }
   };
 
   ZnKdTree(int dimensions, int bucketSize);
@@ -104,17 +118,27 @@ class ZnKdTree : public ZnKdTreeBase {
   void InsertIntoLeaf(Node* leaf, const Item& item);
   void SplitLeaf(Node* leaf, const Item& item);
   void DestroyTree(Node* node);
+  // Destroys the tree and gives the node chunks back to the heap.
+  void ReleaseNodes();
   Node* NewLeaf();
+  // Gives a leaf room for `capacity` entries, keeping those it has.
+  void Reserve(Node* leaf, int capacity);
   void SearchLeaf(const Node* leaf, const double* q, double radius, int32_t skipId,
-                  const Item** best, double* best2) const;
+                  ZnPoint** best, double* best2) const;
   void WithinVisit(const Node* node, const double* q, double radius, int32_t skipId,
-                   const Item** best, double* best2) const;
-  void ClosestVisit(const Node* node, const double* q, int32_t skipId, const Item** best,
+                   ZnPoint** best, double* best2) const;
+  void ClosestVisit(const Node* node, const double* q, int32_t skipId, ZnPoint** best,
                     double* best2, double* radius) const;
   void NeighborVisit(const Node* node, const double* q, double radius, int coordinates,
                      bool copy, int limit, ZnKdTree* out) const;
   void CollectLeaves(const Node* node, ZnListLong& out) const;
   void ReportVerticalEdge(const double* q, const ZnPoint& match) const;
+
+  // Nodes come from chunks of their own, so that a tree's nodes lie close
+  // together; a destroyed tree's nodes are kept for the next one.
+  std::vector<std::unique_ptr<Node[]>> chunks_;
+  std::size_t chunkUsed_ = 0;
+  std::vector<Node*> spareNodes_;
 
   Node* root_ = nullptr;
   bool postponed_ = false;

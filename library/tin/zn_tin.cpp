@@ -40,7 +40,6 @@ std::size_t ZnTIN::GetMemoryUsed() const {
 // ---- life cycle -----------------------------------------------------------
 
 void ZnTIN::Init() {
-  probe_ = std::make_unique<ZnPoint>();
   boundsMin_ = boundsMax_ = ZnPoint3{0, 0, 0};
   failedBreaklines = crossingBreaklines = 0;
   averageSpacing = 0;
@@ -94,7 +93,6 @@ void ZnTIN::DestroyInPlace() {
   DiscardContents();
   if (referenceSurface_) referenceSurface_->Release();
   referenceSurface_ = nullptr;
-  probe_.reset();
   history_.reset();
 }
 
@@ -134,7 +132,6 @@ int32_t ZnTIN::AddPoint(double x, double y, double z, double factor) {
   // A location off the plan cannot be indexed or compared.
   if (std::isfinite(x) && std::isfinite(y)) {
     double radius = tolerance_ * factor;
-    probe_->SetXYZ(ZnPoint3{x, y, z});
     id = points_.FindWithin(x, y, z, radius);
     if (id) {
       ZnPoint* found = points_.Get(id);

@@ -192,7 +192,6 @@ class ZnTIN : public ZnBasicModel {
   int32_t quiet_ = 0;
   ZnList storedSurfaces_;
   ZnUniRecord properties_;
-  std::unique_ptr<ZnPoint> probe_;
   ZnPoint3 boundsMin_{0, 0, 0}, boundsMax_{0, 0, 0};
   qsString fileName_;
   ZnTIN* referenceSurface_ = nullptr;
