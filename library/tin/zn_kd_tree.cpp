@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "qs_string/localisation.h"
 #include "tin/console.h"
@@ -73,7 +74,7 @@ std::size_t ZnKdTree::GetMemoryUsed() const {
 // ---- insertion ------------------------------------------------------------
 
 int32_t ZnKdTree::InsertOrFind(ZnPoint* p, double radius) {
-  SingleLock lock(&mutex_, true);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   EnsureBuilt(radius);
   if (int32_t found = FindWithin(p->x, p->y, p->z, radius, p->GetId())) return found;
   return Insert(p, radius);
@@ -242,7 +243,7 @@ void ZnKdTree::WithinVisit(const Node* node, const double* q, double radius, int
 
 int32_t ZnKdTree::FindWithin(double x, double y, double z, double radius, int32_t skipId,
                              const Node** leaf, bool suppressReports) {
-  SingleLock lock(&mutex_, true);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   EnsureBuilt(radius);
   const double q[3] = {x, y, z};
   if (leaf) {
@@ -351,7 +352,7 @@ void ZnKdTree::ClosestVisit(const Node* node, const double* q, int32_t skipId, Z
 }
 
 int32_t ZnKdTree::FindClosest(double x, double y, double z, int32_t skipId) {
-  SingleLock lock(&mutex_, true);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (postponed_) {
     ZnConsolePrint("WARNING: Delayed rebuild in FindClosest\n");
     EnsureBuilt(0);
@@ -394,7 +395,7 @@ void ZnKdTree::NeighborVisit(const Node* node, const double* q, double radius, i
 
 ZnKdTree* ZnKdTree::FindNeighbors(const ZnPoint& p, double radius, bool copy, bool planar,
                                   int limit) {
-  SingleLock lock(&mutex_, true);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (postponed_) {
     ZnConsolePrint("WARNING: Delayed rebuild in FindNeighbors\n");
     EnsureBuilt(0);
@@ -436,7 +437,7 @@ bool TakeOutAnywhere(ZnKdTree::Node* node, const ZnPoint* p) {
 }  // namespace
 
 void ZnKdTree::RemoveFromTree(int32_t id) {
-  SingleLock lock(&mutex_, true);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   const ZnPoint* p = Get(id);
   if (!p || postponed_) return;
   const double q[3] = {p->x, p->y, p->z};
@@ -448,13 +449,13 @@ void ZnKdTree::RemoveFromTree(int32_t id) {
 }
 
 void ZnKdTree::Remove(int32_t id) {
-  SingleLock lock(&mutex_, true);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   RemoveFromTree(id);
   ZnTopoList<ZnPoint>::Remove(id, true);
 }
 
 void ZnKdTree::SetDelayedBuild(double, bool postpone) {
-  SingleLock lock(&mutex_, true);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   DestroyTree(root_);
   root_ = NewLeaf();
   postponed_ = postpone;
@@ -466,7 +467,7 @@ void ZnKdTree::SetDelayedBuild(double, bool postpone) {
 
 void ZnKdTree::EnsureBuilt(double) {
   if (!postponed_) return;
-  SingleLock lock(&mutex_, true);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (!postponed_) return;
   postponed_ = false;
   for (int id = Next(0); id; id = Next(id)) InsertIntoTree(Get(id));
@@ -495,7 +496,7 @@ void ZnKdTree::CollectLeaves(const Node* node, ZnListLong& out) const {
 }
 
 void ZnKdTree::ListInTreeOrder(ZnListLong& out) {
-  SingleLock lock(&mutex_, true);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   EnsureBuilt(0);
   CollectLeaves(root_, out);
 }
@@ -509,7 +510,7 @@ void ZnKdTree::ReleaseNodes() {
 }
 
 void ZnKdTree::ClearAll() {
-  SingleLock lock(&mutex_, true);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   ReleaseNodes();
   Clear();
   root_ = NewLeaf();
@@ -517,7 +518,7 @@ void ZnKdTree::ClearAll() {
 }
 
 void ZnKdTree::AbandonAll() {
-  SingleLock lock(&mutex_, true);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   ReleaseNodes();
   Abandon();
   root_ = NewLeaf();

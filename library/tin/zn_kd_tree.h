@@ -4,9 +4,12 @@
 // which point is nearest, which lie within a radius. Planar mode compares
 // x and y only (a surface), spatial mode x, y and z (a true-3D surface).
 //
-// Every search takes the index's own mutex for its whole length, so several
+// Every search takes the index's own lock for its whole length, so several
 // threads may search one index while nobody changes it. Changes are made by
-// the owner's thread.
+// the owner's thread. The lock is a standard recursive mutex rather than the
+// library's Mutex: taking and releasing that one costs about 0.9 us (a
+// handle look-up and thread and process id system calls each time), which
+// more than doubled the cost of a merge search.
 //
 // The leaves keep a copy of each point's coordinates beside its pointer, so
 // that a search reads one contiguous array instead of chasing pointers into
@@ -17,10 +20,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "containers/zn_list_long.h"
-#include "mthread/mutex.h"
 #include "tin/zn_kd_tree_base.h"
 
 class ZnUniTable;
@@ -142,7 +145,7 @@ class ZnKdTree : public ZnKdTreeBase {
 
   Node* root_ = nullptr;
   bool postponed_ = false;
-  Mutex mutex_;
+  std::recursive_mutex mutex_;
   ZnUniTable* issueLog_ = nullptr;
   int nodes_ = 0;
   std::size_t itemBytes_ = 0;
