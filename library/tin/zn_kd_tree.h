@@ -17,6 +17,7 @@
 // out with RemoveFromTree, move them, ReInsert them), as MovePoint does.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -144,7 +145,8 @@ class ZnKdTree : public ZnKdTreeBase {
   std::vector<Node*> spareNodes_;
 
   Node* root_ = nullptr;
-  bool postponed_ = false;
+  // Read without the lock by EnsureBuilt's first test.
+  std::atomic<bool> postponed_{false};
   std::recursive_mutex mutex_;
   ZnUniTable* issueLog_ = nullptr;
   int nodes_ = 0;

@@ -184,19 +184,26 @@ TEST(ZnKdTree, ConcurrentLookups) {
   ZnTIN tin;
   auto points = RandomPoints(20000, 21);
   for (const ZnPoint3& p : points) tin.AddPoint(p.x, p.y, p.z);
-  std::vector<int> wrong(4, 0);
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 4; ++t) {
-    threads.emplace_back([&, t] {
-      for (int i = t; i < 20000; i += 4) {
-        const ZnPoint3& p = points[std::size_t(i)];
-        if (tin.FindPoint(p.x, p.y, p.z) != i + 1) ++wrong[t];
-        if (tin.FindClosestPoint(p.x + 1e-8, p.y, p.z, 1) != i + 1) ++wrong[t];
-      }
-    });
+  // The second round starts with the build postponed: the first lookup
+  // builds the tree while the others wait.
+  for (bool postponed : {false, true}) {
+    SCOPED_TRACE(postponed);
+    if (postponed) tin.Points().SetDelayedBuild(1e-6, true);
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+      threads.emplace_back([&, t] {
+        for (int i = t; i < 20000; i += 4) {
+          const ZnPoint3& p = points[std::size_t(i)];
+          if (tin.FindPoint(p.x, p.y, p.z) != i + 1) ++wrong[t];
+          if (tin.FindClosestPoint(p.x + 1e-8, p.y, p.z, 1) != i + 1) ++wrong[t];
+        }
+      });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
+    EXPECT_FALSE(tin.Points().IsBuildPostponed());
   }
-  for (auto& thread : threads) thread.join();
-  EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 }  // namespace
