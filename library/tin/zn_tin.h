@@ -1,0 +1,202 @@
+// A triangulated irregular network: points (in a kd-tree point index),
+// edges with at most one triangle on each side, and triangles given by three
+// signed edge references, all in element pools. Ids are 1-based list
+// positions with holes; 0 means none.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "containers/zn_list.h"
+#include "containers/zn_list_long.h"
+#include "containers/zn_set_long_ex.h"
+#include "qs_string/qs_string.h"
+#include "tin/geometry_constants.h"
+#include "tin/history_recorder.h"
+#include "tin/history_step.h"
+#include "tin/zn_basic_model.h"
+#include "tin/zn_tri.h"
+#include "tin/zn_uni_edge.h"
+#include "unirecord/uni_record.h"
+
+class ZnUniTable;
+
+// A closed list of 3D points; outer loops count positively in areas, holes
+// negatively.
+struct ZnLoop {
+  std::vector<ZnPoint3> points;
+  bool outer = true;
+};
+
+class ZnTIN : public ZnBasicModel {
+ public:
+  using ProgressSink = void (*)(const char* text);
+
+  explicit ZnTIN(int true3D = 0);
+  ~ZnTIN() override;
+
+  std::size_t GetSize() const override { return sizeof(*this); }
+  std::size_t GetMemoryUsed() const override;
+  const char* GetClassName() const override { return "ZnTIN"; }
+  // Discards the contents: the pools are frozen and released whole.
+  void DestroyInPlace() override;
+
+  // ---- points ----
+  int32_t FindClosestPoint(double x, double y, double z, double radius) override;
+  int32_t FindClosestPoint(const ZnPoint& point, double radius) override;
+  int32_t FindPoint(double x, double y, double z) override;
+  int32_t FindPoint(const ZnPoint& point) override;
+  // The id of the point within tolerance * factor (its z replaced when it
+  // is about 0 and the new z is not), or a new point's id; 0 when a
+  // coordinate is not a number or storage ran out.
+  int32_t AddPoint(double x, double y, double z, double factor = 1.0) override;
+  void RemovePoint(int32_t id);
+  void MovePoint(int32_t id, const ZnPoint3& location);
+  void SetPointZ(int32_t id, double z);
+
+  // ---- edges ----
+  // -1 when a = b; the existing edge; 0 when a point is missing or storage
+  // ran out. The value is ignored by surface edges.
+  int32_t AddEdge(int32_t a, int32_t b, double value = 0) override;
+  int32_t FindEdge(int32_t a, int32_t b) const;
+  void RemoveEdge(int32_t id);
+  // True when the edge can be flipped (and was, when `apply`).
+  bool FlipEdge(int32_t id, int apply);
+  void SetEdgeHard(int32_t id);
+  void ClearEdgeHard(int32_t id);
+  void SetEdgeHeld(int32_t id);
+  void ClearEdgeHeld(int32_t id);
+
+  // ---- triangles ----
+  // The triangle of three signed edge references, chained head to tail and
+  // (with `orient`) turned counter-clockwise; the existing triangle when it
+  // is already there; 0 when a side is taken or an edge is missing.
+  int32_t AddTriangle(int32_t e1, int32_t e2, int32_t e3, int32_t hint = 0, int orient = 0);
+  // Fills the triangle's cached edges and vertices; false (with the
+  // corruption message) when its edges do not close.
+  bool ResolveTriangle(ZnTri* tri);
+  int GetTriangleVertices(int32_t id, int32_t* a, int32_t* b, int32_t* c);
+  void RemoveShape(int32_t id, bool alsoEdges);
+  bool EnterTriangleExtent(int32_t id) override;
+
+  ZnUniEdge* GetUniEdge(int32_t id) const { return static_cast<ZnUniEdge*>(edges_.Get(id)); }
+  ZnTri* GetTriangle(int32_t id) const { return static_cast<ZnTri*>(shapes_.Get(id)); }
+  int CountTriangles() const { return CountShapes(); }
+
+  // ---- state ----
+  int IsTrue3D() const { return true3D_; }
+  // Switches the point index to spatial search; never left.
+  void SetTrue3D();
+  int HasColours() const;
+  int HasHistory() const;
+  void SetLoadLimit(const ZnPoint3& reference, int32_t maximum);
+  // An empty surface (the tolerance stays).
+  void Clear();
+
+  double GetTolerance() const { return tolerance_; }
+  void SetTolerance(double tolerance) { tolerance_ = tolerance; }
+  bool IsQuiet() const { return quiet_ != 0; }
+  void SetQuiet(bool on) { quiet_ = on ? 1 : 0; }
+  HistoryRecorder* GetHistoryRecorder() const { return history_.get(); }
+  // Takes ownership; null detaches (and destroys) the current one.
+  void AttachHistoryRecorder(HistoryRecorder* recorder) { history_.reset(recorder); }
+  ZnTIN* GetReferenceSurface() const { return referenceSurface_; }
+  // A second surface kept in step with point removal. This surface holds a
+  // reference to it (released when replaced or destroyed).
+  void SetReferenceSurface(ZnTIN* surface) {
+    if (surface) surface->AddRef();
+    if (referenceSurface_) referenceSurface_->Release();
+    referenceSurface_ = surface;
+  }
+  ProgressSink GetProgressSink() const { return progressSink_; }
+  void SetProgressSink(ProgressSink sink) { progressSink_ = sink; }
+  void SetIssueLog(ZnUniTable* log);
+  ZnUniTable* GetIssueLog() const { return issueLog_; }
+  ZnStackLong& RecentTriangles() { return recentTriangles_; }
+  ZnSetLongEx& DeferredEdges() { return deferredEdges_; }
+  ZnSetLongEx& CachedPoints(int pair) { return classifiedPoints_[pair & 1]; }
+  ZnSetLongEx& CachedShapes(int pair) { return classifiedShapes_[pair & 1]; }
+  std::vector<ZnLoop>& OutlineCache() { return outline_; }
+  bool HasOutline() const { return !outline_.empty(); }
+  void DropOutline() { outline_.clear(); }
+  const ZnPoint3& GetBoundsMin() const { return boundsMin_; }
+  const ZnPoint3& GetBoundsMax() const { return boundsMax_; }
+  void SetBounds(const ZnPoint3& min, const ZnPoint3& max) {
+    boundsMin_ = min;
+    boundsMax_ = max;
+  }
+  qsString& FileName() { return fileName_; }
+
+  // ---- stored surfaces (revisions) ----
+  // Takes ownership of `surface` and gives it the properties "mark",
+  // "revision" and "active" (0).
+  void AddStoredSurface(ZnTIN* surface, const char* mark, int32_t revision);
+  // Among the stored surfaces with `mark`, the one with `revision` (-1: the
+  // highest) becomes active ("active" 1, the others of the mark 0). Null
+  // when there is none.
+  ZnTIN* SelectStoredSurface(const char* mark, int32_t revision);
+  // Removes every stored surface with `mark`; returns how many.
+  int RemoveStoredSurfaces(const char* mark);
+  ZnList& StoredSurfaces() { return storedSurfaces_; }
+  int CountStoredSurfaces() const { return storedSurfaces_.CountItems(); }
+  ZnUniRecord& Properties() { return properties_; }
+
+  // Public state read and written by the algorithms built on the surface.
+  int32_t failedBreaklines = 0;
+  int32_t crossingBreaklines = 0;
+  double averageSpacing = 0;
+  int32_t frame = 0;
+  int32_t mergeSwitch = 1;
+  int32_t slowSearches = 0;
+  int32_t outlineRebuilds = 0;
+  ZnPoint3 loadReference{0, 0, 0};
+  double loadRadius = 9754610577899710.0;
+  int32_t loadLimit = 2147483647;
+  int32_t loadError = 0;
+  int32_t keepStructure = 0;
+
+ protected:
+  // Change hooks, called by the topology operations; removal hooks run
+  // before the object is taken apart.
+  virtual void OnTriangleAdded(int32_t id, ZnTri* tri);
+  virtual void OnTriangleRemoved(int32_t id, ZnTri* tri);
+  virtual void OnEdgeAdded(int32_t id, ZnUniEdge* edge);
+  virtual void OnEdgeRemoved(int32_t id, ZnUniEdge* edge);
+  virtual void OnPointAdded(int32_t id, ZnPoint* point);
+  virtual void OnPointMoved(int32_t id);
+  virtual void OnPointRemoved(int32_t id, ZnPoint* point);
+
+  HistoryStep* OpenStep() { return history_ ? history_->OpenStep() : nullptr; }
+  void CloseStep(HistoryStep* step) {
+    if (history_) history_->CloseStep(step);
+  }
+  bool RecordingAdditions() const { return history_ && history_->GetRecordAdditions(); }
+
+ private:
+  ZnUniEdge* NewEdge(int32_t a, int32_t b);
+  ZnTri* NewTriangle(int32_t e1, int32_t e2, int32_t e3);
+  void ForgetPoint(int32_t id);
+  void ForgetShape(int32_t id);
+  // Start and end point of a signed edge reference.
+  bool Ends(int32_t ref, int32_t* start, int32_t* end) const;
+  void DiscardContents();
+  void Init();
+
+  ZnStackLong recentTriangles_;
+  ZnSetLongEx deferredEdges_;
+  ZnSetLongEx classifiedPoints_[2];
+  ZnSetLongEx classifiedShapes_[2];
+  std::vector<ZnLoop> outline_;
+  ZnUniTable* issueLog_ = nullptr;
+  int32_t quiet_ = 0;
+  ZnList storedSurfaces_;
+  ZnUniRecord properties_;
+  ZnPoint3 boundsMin_{0, 0, 0}, boundsMax_{0, 0, 0};
+  qsString fileName_;
+  ZnTIN* referenceSurface_ = nullptr;
+  double tolerance_ = 1e-6;
+  ProgressSink progressSink_ = nullptr;
+  std::unique_ptr<HistoryRecorder> history_;
+  int32_t true3D_;
+};

@@ -1,0 +1,209 @@
+#include "tin/zn_kd_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "tin/zn_tin.h"
+#include "tin_fixture.h"
+#include "unirecord/uni_record.h"
+#include "unirecord/uni_table.h"
+
+namespace {
+
+std::vector<ZnPoint3> RandomPoints(int n, unsigned seed, double size = 1000) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> coordinate(0, size);
+  std::vector<ZnPoint3> points;
+  for (int i = 0; i < n; ++i) points.push_back({coordinate(random), coordinate(random), coordinate(random)});
+  return points;
+}
+
+int32_t BruteNearest(const ZnTIN& tin, double x, double y, double z, int coordinates, int32_t skip) {
+  int32_t best = 0;
+  double best2 = 0;
+  for (int id = tin.Points().Next(0); id; id = tin.Points().Next(id)) {
+    if (id == skip) continue;
+    const ZnPoint* p = tin.GetPoint(id);
+    double d2 = (p->x - x) * (p->x - x) + (p->y - y) * (p->y - y);
+    if (coordinates == 3) d2 += (p->z - z) * (p->z - z);
+    if (!best || d2 < best2) {
+      best = id;
+      best2 = d2;
+    }
+  }
+  return best;
+}
+
+TEST(ZnKdTree, NearestMatchesABruteForceSearch) {
+  for (bool spatial : {false, true}) {
+    SCOPED_TRACE(spatial);
+    ZnTIN tin;
+    if (spatial) tin.SetTrue3D();
+    for (const ZnPoint3& p : RandomPoints(3000, 7)) ASSERT_NE(tin.AddPoint(p.x, p.y, p.z), 0);
+    EXPECT_GT(tin.Points().CountNodes(), 50);
+    for (const ZnPoint3& q : RandomPoints(300, 8)) {
+      int32_t expected = BruteNearest(tin, q.x, q.y, q.z, spatial ? 3 : 2, 0);
+      ASSERT_EQ(tin.Points().FindClosest(q.x, q.y, q.z), expected);
+    }
+    for (int id = 1; id <= 3000; id += 97)
+      ASSERT_EQ(tin.Points().FindClosest(id), BruteNearest(tin, tin.GetPoint(id)->x, tin.GetPoint(id)->y,
+                                                           tin.GetPoint(id)->z, spatial ? 3 : 2, id));
+  }
+}
+
+TEST(ZnKdTree, EveryPointIsFoundAtItsLocationAfterRemovalsAndMoves) {
+  ZnTIN tin;
+  auto points = RandomPoints(5000, 3, 10);  // dense: many splits near each other
+  for (const ZnPoint3& p : points) tin.AddPoint(p.x, p.y, p.z);
+  for (int id = 1; id <= 5000; id += 3) tin.RemovePoint(id);
+  for (int id = 2; id <= 5000; id += 3) tin.MovePoint(id, ZnPoint3{tin.GetPoint(id)->x + 0.001, 1, 2});
+  for (int id = tin.Points().Next(0); id; id = tin.Points().Next(id)) {
+    const ZnPoint* p = tin.GetPoint(id);
+    ASSERT_EQ(tin.FindPoint(p->x, p->y, p->z), id) << id;
+  }
+  for (int id = 1; id <= 5000; id += 3) EXPECT_EQ(tin.FindPoint(points[id - 1].x, points[id - 1].y, 0), 0);
+}
+
+TEST(ZnKdTree, PointsStraddlingASplitMerge) {
+  // Build a tree, then probe 1e-7 on either side of every split boundary.
+  ZnTIN tin;
+  for (const ZnPoint3& p : RandomPoints(2000, 11)) tin.AddPoint(p.x, p.y, p.z);
+  std::vector<const ZnKdTree::Node*> stack{tin.Points().GetRoot()};
+  int probes = 0;
+  while (!stack.empty()) {
+    const ZnKdTree::Node* node = stack.back();
+    stack.pop_back();
+    if (node->leaf) continue;
+    stack.push_back(node->left);
+    stack.push_back(node->right);
+    for (double boundary : {node->splitValue, node->splitValue + node->margin}) {
+      double c[3] = {500.25, 500.75, 0};
+      c[node->splitIndex] = boundary - 0.5e-7;
+      int32_t first = tin.AddPoint(c[0], c[1], 0);
+      c[node->splitIndex] = boundary + 0.5e-7;
+      EXPECT_EQ(tin.AddPoint(c[0], c[1], 0), first);
+      tin.RemovePoint(first);
+      ++probes;
+    }
+  }
+  EXPECT_GT(probes, 20);
+}
+
+TEST(ZnKdTree, VerticalEdgeReportsInPlanarMode) {
+  ConsoleCapture console;
+  ZnTIN tin;
+  int32_t a = tin.AddPoint(2, 3, 10);
+  EXPECT_EQ(tin.AddPoint(2, 3, 12), a);
+  EXPECT_EQ(console.Text(), "Found and eliminated a vertical edge of length 2.000000 at (2.00000,3.00000)\n");
+  EXPECT_EQ(tin.GetPoint(a)->z, 10);
+
+  ZnUniTable log;
+  tin.SetIssueLog(&log);
+  console.Text().clear();
+  EXPECT_EQ(tin.AddPoint(2, 3, 15), a);
+  EXPECT_EQ(console.Text(), "");
+  ZnUniRecordBase* record = log.GetFirstRecord();
+  ASSERT_NE(record, nullptr);
+  qsString type;
+  record->GetString("type", type);
+  EXPECT_EQ(type, "vert_edge");
+  double delta = 0;
+  record->GetDouble("delta_elev", delta);
+  EXPECT_EQ(delta, 5);
+
+  tin.SetIssueLog(nullptr);
+  console.Text().clear();
+  tin.AddPoint(2, 3, 10.00005);  // within 1e-4: no message
+  EXPECT_EQ(console.Text(), "");
+}
+
+TEST(ZnKdTree, PostponedBuild) {
+  ConsoleCapture console;
+  ZnKdTree index(3, 40);
+  index.SetPlanar(true);
+  index.SetDelayedBuild(1e-6, true);
+  std::vector<ZnPoint*> points;
+  for (const ZnPoint3& p : RandomPoints(500, 5)) {
+    auto* point = new ZnPoint(p.x, p.y, p.z);
+    index.Insert(point, 1e-6);
+    points.push_back(point);
+  }
+  EXPECT_TRUE(index.IsBuildPostponed());
+  EXPECT_TRUE(index.GetRoot()->leaf);
+  EXPECT_EQ(index.GetRoot()->count, 0);
+  int32_t nearest = index.FindClosest(points[10]->x + 1e-9, points[10]->y, 0);
+  EXPECT_EQ(console.Text(), "WARNING: Delayed rebuild in FindClosest\n");
+  EXPECT_EQ(nearest, 11);
+  EXPECT_FALSE(index.IsBuildPostponed());
+  EXPECT_EQ(index.FindWithin(*points[20], 1e-6), 0);  // skips itself
+  EXPECT_EQ(index.FindWithin(points[20]->x, points[20]->y, 0, 1e-6), 21);
+  ZnListLong order;
+  index.ListInTreeOrder(order);
+  EXPECT_EQ(order.CountItems(), 500);
+  std::set<int32_t> ids;
+  for (int i = 1; i <= order.GetCount(); ++i) ids.insert(order.Get(i));
+  EXPECT_EQ(ids.size(), 500u);
+}
+
+TEST(ZnKdTree, NeighboursAndBucketGrowth) {
+  ZnKdTree index(3, 4);
+  index.SetPlanar(true);
+  for (int i = 0; i < 400; ++i) index.Insert(new ZnPoint(i % 20, i / 20, 0), 1e-6);
+  EXPECT_GT(index.GetBucketSize(), 4);  // grows while its cube is below the count
+  ZnPoint centre(10, 10, 0);
+  ZnKdTree* near = index.FindNeighbors(centre, 1.5, true, true, 0);
+  EXPECT_EQ(near->CountItems(), 9);
+  delete near;
+  near = index.FindNeighbors(centre, 1.5, false, true, 4);
+  EXPECT_EQ(near->CountItems(), 4);
+  delete near;
+  EXPECT_FALSE(index.SetBucketSize(8, true));
+  EXPECT_EQ(index.GetBucketSize(), 8);
+  EXPECT_TRUE(index.SetBucketSize(0, false));
+  EXPECT_EQ(index.GetBucketSize(), 8);
+  EXPECT_DOUBLE_EQ(index.Distance(index.Get(1), index.Get(2)), 1);
+  EXPECT_DOUBLE_EQ(index.Distance(index.Get(1), index.Get(400), 5), 361);  // stops past the bound
+}
+
+TEST(ZnKdTree, ManyPointsAtOneLocation) {
+  // Without merging (radius 0), points that share a location cannot be
+  // split apart: their leaf grows instead.
+  ZnKdTree index(3, 4);
+  for (int i = 0; i < 50; ++i) index.Insert(new ZnPoint(1, 1, 1), 0);
+  index.Insert(new ZnPoint(2, 2, 2), 0);
+  EXPECT_EQ(index.FindClosest(2, 2, 2), 51);
+  EXPECT_NE(index.FindClosest(51), 51);
+}
+
+TEST(ZnKdTree, ConcurrentLookups) {
+  ZnTIN tin;
+  auto points = RandomPoints(20000, 21);
+  for (const ZnPoint3& p : points) tin.AddPoint(p.x, p.y, p.z);
+  // The second round starts with the build postponed: the first lookup
+  // builds the tree while the others wait.
+  for (bool postponed : {false, true}) {
+    SCOPED_TRACE(postponed);
+    if (postponed) tin.Points().SetDelayedBuild(1e-6, true);
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+      threads.emplace_back([&, t] {
+        for (int i = t; i < 20000; i += 4) {
+          const ZnPoint3& p = points[std::size_t(i)];
+          if (tin.FindPoint(p.x, p.y, p.z) != i + 1) ++wrong[t];
+          if (tin.FindClosestPoint(p.x + 1e-8, p.y, p.z, 1) != i + 1) ++wrong[t];
+        }
+      });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
+    EXPECT_FALSE(tin.Points().IsBuildPostponed());
+  }
+}
+
+}  // namespace
