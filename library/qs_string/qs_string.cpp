@@ -273,8 +273,10 @@ qsString& qsString::operator+=(const char* text) {
 }
 
 qsString& qsString::operator+=(char c) {
-  qsString joined = *this + c;
-  Assign(joined.GetText());
+  // The same block and capacity as assigning the concatenation would give,
+  // without copying the whole text for every character.
+  char text[2] = {c, 0};
+  Append(text, c ? 1 : 0);
   return *this;
 }
 
@@ -341,6 +343,12 @@ void qsStringUtf8::ReleaseWide() {
 }
 
 void qsStringUtf8::AssignWide(const char16_t* text) {
+  // The text may be this string's own twin, which is released below.
+  std::u16string own;
+  if (text && wide_ && wide_ != sharedEmptyWide && text >= wide_ && text <= wide_ + wideLength_) {
+    own.assign(text);
+    text = own.c_str();
+  }
   wideStale_ = true;
   ReleaseWide();
   wideLength_ = 0;
@@ -494,22 +502,26 @@ int ReplaceInPlace(qsString& text, const char* pattern, const char* replacement,
                    bool caseSensitive) {
   if (!pattern || !*pattern) return 0;
   if (!replacement) replacement = "";
-  std::string work(text.GetText());
+  // Built front to back: the search resumes behind each match in the source,
+  // which is the text behind the inserted replacement, so the result is the
+  // same as replacing in place, in linear time.
+  const char* base = text.GetText();
   std::size_t plen = std::strlen(pattern);
-  std::size_t rlen = std::strlen(replacement);
-  std::size_t from = 0;
+  std::string out;
+  const char* from = base;
   bool changed = false;
   for (;;) {
-    const char* base = work.c_str();
-    const char* hit = caseSensitive ? std::strstr(base + from, pattern)
-                                    : FindNoCase(base + from, pattern);
+    const char* hit = caseSensitive ? std::strstr(from, pattern) : FindNoCase(from, pattern);
     if (!hit) break;
-    std::size_t at = std::size_t(hit - base);
-    work.replace(at, plen, replacement);
-    from = at + rlen;  // never search the inserted replacement again
+    out.append(from, hit);
+    out.append(replacement);
+    from = hit + plen;
     changed = true;
   }
-  if (changed) text.Assign(work.c_str());
+  if (changed) {
+    out.append(from);
+    text.Assign(out.c_str());
+  }
   return 0;
 }
 
@@ -523,12 +535,46 @@ void EscapeXml(qsString& text) {
 }
 
 void UnescapeXml(qsString& text) {
-  ReplaceInPlace(text, "&gt;", ">", true);
-  ReplaceInPlace(text, "&lt;", "<", true);
-  ReplaceInPlace(text, "&quot;", "\"", true);
-  ReplaceInPlace(text, "&apos;", "'", true);
-  ReplaceInPlace(text, "&amp;", "&", true);
-  ReplaceInPlace(text, "&#13;", "\r\n", true);
+  // One pass over the text. Every entity is decoded where it stands and the
+  // decoded bytes are never read again, so "&amp;#13;" gives "&#13;" (the
+  // escaped form of that literal text) and "&amp;lt;" gives "&lt;".
+  struct Entity {
+    const char* name;
+    std::size_t length;
+    const char* decoded;
+  };
+  static const Entity kEntities[] = {
+      {"&gt;", 4, ">"},    {"&lt;", 4, "<"},   {"&quot;", 6, "\""},
+      {"&apos;", 6, "'"}, {"&amp;", 5, "&"}, {"&#13;", 5, "\r\n"},
+  };
+  const char* p = text.GetText();
+  if (!std::strchr(p, '&')) return;
+  std::string out;
+  out.reserve(text.GetLength());
+  while (*p) {
+    const char* amp = std::strchr(p, '&');
+    if (!amp) {
+      out.append(p);
+      break;
+    }
+    out.append(p, amp);
+    p = amp;
+    const Entity* found = nullptr;
+    for (const Entity& e : kEntities) {
+      if (std::strncmp(p, e.name, e.length) == 0) {
+        found = &e;
+        break;
+      }
+    }
+    if (found) {
+      out.append(found->decoded);
+      p += found->length;
+    } else {
+      out.push_back('&');
+      ++p;
+    }
+  }
+  text.Assign(out.c_str());
 }
 
 void FormatDecimal(double value, int decimals, qsString& out) {
@@ -546,8 +592,10 @@ void FormatDecimal(double value, int decimals, qsString& out) {
 }
 
 char* DuplicateText(char* old, const char* text) {
+  // Copy before releasing: the text may lie inside the old block.
+  char* copy = strdup(text ? text : "");
   std::free(old);
-  return strdup(text ? text : "");
+  return copy;
 }
 
 namespace {
