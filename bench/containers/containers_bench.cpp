@@ -172,7 +172,42 @@ void BM_SetRemove(benchmark::State& state) {
   state.SetLabel(KeysName(keys));
 }
 
+// The assist's order: built once after kItems additions (timed), then its
+// interpolation search by value.
+void BM_ZnSetAssist_Order(benchmark::State& state) {
+  int keys = int(state.range(0));
+  const KeySet& keySet = KeysOf(keys);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto set = std::make_unique<ZnSetLongEx>();
+    for (int32_t v : keySet.values) set->Add(v);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(set->GetAssist().GetCount());
+    state.PauseTiming();
+    set.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kItems);
+  state.SetLabel(KeysName(keys));
+}
+
+void BM_ZnSetAssist_Lookup(benchmark::State& state) {
+  int keys = int(state.range(0));
+  const ZnSetLongExAssist& assist = Built<ZnSet>(keys)->set.GetAssist();
+  const std::vector<int32_t>& probes = KeysOf(keys).probes;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(assist.Lookup(probes[next]));
+    if (++next == probes.size()) next = 0;
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel(KeysName(keys));
+}
+
 void AllKeys(benchmark::internal::Benchmark* b) { b->Arg(kUniform)->Arg(kSkewed)->Arg(kDense); }
+
+BENCHMARK(BM_ZnSetAssist_Order)->Apply(AllKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZnSetAssist_Lookup)->Apply(AllKeys);
 
 BENCHMARK(BM_SetFind<ZnSet, true>)->Apply(AllKeys);
 BENCHMARK(BM_SetFind<StdSet, true>)->Apply(AllKeys);

@@ -28,23 +28,23 @@ void BM_StdString_AppendCharacters(benchmark::State& state) {
 }
 BENCHMARK(BM_StdString_AppendCharacters)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
-// Texts of `n` bytes: bare ampersands (none is an entity), and escaped text.
+// Texts of `n` bytes: the escaped form of a text of ampersands ("&amp;"
+// repeated), escaped mixed text, and bare ampersands (none an entity).
 void BM_UnescapeXml(benchmark::State& state) {
-  std::string source = state.range(1) == 0 ? std::string(std::size_t(state.range(0)), '&') : "";
-  while (state.range(1) == 1 && long(source.size()) < state.range(0)) source += "a&lt;b&amp;&#13;";
+  const char* unit = state.range(1) == 0 ? "&amp;" : state.range(1) == 1 ? "a&lt;b&amp;&#13;" : "&";
+  std::string source;
+  while (long(source.size()) < state.range(0)) source += unit;
   for (auto _ : state) {
     qsString text(source.c_str());
     UnescapeXml(text);
     benchmark::DoNotOptimize(text.GetLength());
   }
   state.SetBytesProcessed(state.iterations() * long(source.size()));
-  state.SetLabel(state.range(1) == 0 ? "bare ampersands" : "entities");
+  state.SetLabel(state.range(1) == 0 ? "escaped ampersands"
+                 : state.range(1) == 1 ? "entities" : "bare ampersands");
 }
 BENCHMARK(BM_UnescapeXml)
-    ->Args({200'000, 0})
-    ->Args({2'000'000, 0})
-    ->Args({200'000, 1})
-    ->Args({2'000'000, 1})
+    ->ArgsProduct({{200'000, 2'000'000}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
 
 void BM_EscapeXml(benchmark::State& state) {

@@ -538,42 +538,37 @@ void UnescapeXml(qsString& text) {
   // One pass over the text. Every entity is decoded where it stands and the
   // decoded bytes are never read again, so "&amp;#13;" gives "&#13;" (the
   // escaped form of that literal text) and "&amp;lt;" gives "&lt;".
-  struct Entity {
-    const char* name;
-    std::size_t length;
-    const char* decoded;
-  };
-  static const Entity kEntities[] = {
-      {"&gt;", 4, ">"},    {"&lt;", 4, "<"},   {"&quot;", 6, "\""},
-      {"&apos;", 6, "'"}, {"&amp;", 5, "&"}, {"&#13;", 5, "\r\n"},
-  };
   const char* p = text.GetText();
-  if (!std::strchr(p, '&')) return;
+  const char* amp = std::strchr(p, '&');
+  if (!amp) return;
   std::string out;
   out.reserve(text.GetLength());
-  while (*p) {
-    const char* amp = std::strchr(p, '&');
-    if (!amp) {
-      out.append(p);
-      break;
-    }
+  for (; amp; amp = std::strchr(p, '&')) {
     out.append(p, amp);
     p = amp;
-    const Entity* found = nullptr;
-    for (const Entity& e : kEntities) {
-      if (std::strncmp(p, e.name, e.length) == 0) {
-        found = &e;
+    auto is = [&](const char* entity, std::size_t n) { return std::strncmp(p, entity, n) == 0; };
+    const char* decoded = nullptr;
+    std::size_t length = 0;
+    switch (p[1]) {
+      case 'g': if (is("&gt;", 4)) decoded = ">", length = 4; break;
+      case 'l': if (is("&lt;", 4)) decoded = "<", length = 4; break;
+      case 'q': if (is("&quot;", 6)) decoded = "\"", length = 6; break;
+      case 'a':
+        if (is("&apos;", 6)) decoded = "'", length = 6;
+        else if (is("&amp;", 5)) decoded = "&", length = 5;
         break;
-      }
+      case '#': if (is("&#13;", 5)) decoded = "\r\n", length = 5; break;
+      default: break;
     }
-    if (found) {
-      out.append(found->decoded);
-      p += found->length;
+    if (decoded) {
+      out.append(decoded);
+      p += length;
     } else {
       out.push_back('&');
       ++p;
     }
   }
+  out.append(p);
   text.Assign(out.c_str());
 }
 
