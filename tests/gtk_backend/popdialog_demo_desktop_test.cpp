@@ -21,6 +21,14 @@ TEST(PopDialogDemoDesktop, ShowsTheDialogOnTheDesktopAndTakesAClick) {
   char pattern[] = "/tmp/popdialog_desktop_XXXXXX";
   ASSERT_NE(::mkdtemp(pattern), nullptr);
   std::string dir = pattern;
+  // Removed however the test ends (a failed assertion returns early).
+  struct RemoveAtEnd {
+    std::string path;
+    ~RemoveAtEnd() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  } removeAtEnd{dir};
   {
     x_session::Program demo({ZN_BINARY_DIR "/bin/popdialog-demo", "title=Desk Demo",
                              "button=ok|10|&OK|Accepts", "row", "button=cancel|10|Cancel"},
@@ -35,7 +43,6 @@ TEST(PopDialogDemoDesktop, ShowsTheDialogOnTheDesktopAndTakesAClick) {
     EXPECT_TRUE(demo.WaitForLine("result 1", 20s)) << demo.Output() << demo.Errors();
     EXPECT_EQ(demo.Wait(20s), 0) << demo.Errors();
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
