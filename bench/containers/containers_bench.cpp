@@ -1,9 +1,12 @@
-// Look-ups in the library's sets and pointer list against the standard
-// containers, and growth of the chunked list against a vector, on 1 million
-// items.
+// Look-ups, insertions and removals in the library's sets against
+// std::unordered_set<long> on 1 million uniform, skewed and dense keys (hits,
+// misses, and the first look-ups right after building); look-ups in the
+// pointer list against the standard containers; growth of the chunked list
+// against a vector.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -19,68 +22,204 @@ namespace {
 
 constexpr int kItems = 1'000'000;
 
-// kItems distinct non-zero values in random order, spread over the whole range.
-const std::vector<int32_t>& Values() {
-  static const std::vector<int32_t> values = [] {
-    std::mt19937 random(42);
-    std::unordered_set<int32_t> seen;
-    std::vector<int32_t> out;
-    while (int(out.size()) < kItems) {
-      int32_t v = int32_t(random());
-      if (v != 0 && seen.insert(v).second) out.push_back(v);
+// The key distributions the sets are measured on.
+enum Keys { kUniform = 0, kSkewed = 1, kDense = 2 };
+const char* KeysName(int keys) {
+  return keys == kUniform ? "uniform" : keys == kSkewed ? "skewed" : "dense";
+}
+
+// One key of a distribution: uniform over the whole non-zero range; skewed
+// (log-uniform: as many keys below 1000 as between 1000 and 1 million, and
+// so on, the worst case of interpolation); dense (1..2 kItems).
+int32_t DrawKey(int keys, std::mt19937& random) {
+  switch (keys) {
+    case kUniform:
+      return int32_t(random());
+    case kSkewed: {
+      double exponent = std::uniform_real_distribution<double>(0.0, std::log(2147483647.0))(random);
+      return int32_t(std::exp(exponent));
     }
-    return out;
-  }();
-  return values;
+    default:
+      return int32_t(random() % (2 * kItems)) + 1;
+  }
 }
 
-// The values again, in another random order: the keys looked up.
-const std::vector<int32_t>& Probes() {
-  static const std::vector<int32_t> probes = [] {
-    std::vector<int32_t> out = Values();
-    std::shuffle(out.begin(), out.end(), std::mt19937(7));
-    return out;
-  }();
-  return probes;
+struct KeySet {
+  std::vector<int32_t> values;  // kItems distinct non-zero keys, random order
+  std::vector<int32_t> probes;  // the same keys in another order
+  std::vector<int32_t> misses;  // kItems keys of the same distribution, none in the set
+};
+
+const KeySet& KeysOf(int keys) {
+  static std::map<int, KeySet> sets;
+  auto it = sets.find(keys);
+  if (it != sets.end()) return it->second;
+  KeySet& set = sets[keys];
+  std::mt19937 random(42 + keys);
+  std::unordered_set<int32_t> seen;
+  while (int(set.values.size()) < kItems) {
+    int32_t v = DrawKey(keys, random);
+    if (v != 0 && seen.insert(v).second) set.values.push_back(v);
+  }
+  set.probes = set.values;
+  std::shuffle(set.probes.begin(), set.probes.end(), std::mt19937(7));
+  while (int(set.misses.size()) < kItems) {
+    int32_t v = DrawKey(keys, random);
+    if (v != 0 && !seen.count(v)) set.misses.push_back(v);
+  }
+  return set;
 }
 
-template <typename Lookup>
-void RunLookups(benchmark::State& state, Lookup lookup) {
-  const std::vector<int32_t>& probes = Probes();
+// The sets under test, behind one face: std::unordered_set<long> is the
+// yardstick the goals are stated against.
+struct ZnSet {
+  ZnSetLongEx set;
+  void Insert(int32_t v) { set.Add(v); }
+  int Find(int32_t v) const { return set.Find(v); }
+  void Erase(int32_t v) { set.Remove(set.Find(v)); }
+};
+struct StlSet {
+  StlSetLongEx set;
+  void Insert(int32_t v) { set.Add(v); }
+  int Find(int32_t v) const { return set.Find(v); }
+  void Erase(int32_t v) { set.Remove(set.Find(v)); }
+};
+struct StdSet {
+  std::unordered_set<long> set;
+  void Insert(int32_t v) { set.insert(v); }
+  int Find(int32_t v) const { return set.find(v) != set.end(); }
+  void Erase(int32_t v) { set.erase(v); }
+};
+
+template <typename Set>
+Set* Built(int keys) {
+  static std::map<int, Set*> built;
+  Set*& set = built[keys];
+  if (!set) {
+    set = new Set;
+    for (int32_t v : KeysOf(keys).values) set->Insert(v);
+    // Settled: one look-up of every key, so later figures are steady state.
+    for (int32_t v : KeysOf(keys).probes) benchmark::DoNotOptimize(set->Find(v));
+  }
+  return set;
+}
+
+// Look-ups of keys in the set (hits) or of keys outside it (misses).
+template <typename Set, bool kHits>
+void BM_SetFind(benchmark::State& state) {
+  int keys = int(state.range(0));
+  const Set* set = Built<Set>(keys);
+  const std::vector<int32_t>& probes = kHits ? KeysOf(keys).probes : KeysOf(keys).misses;
   std::size_t next = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(lookup(probes[next]));
+    benchmark::DoNotOptimize(set->Find(probes[next]));
     if (++next == probes.size()) next = 0;
   }
   state.SetItemsProcessed(state.iterations());
+  state.SetLabel(KeysName(keys));
 }
 
-void BM_ZnSetLongEx_Find(benchmark::State& state) {
-  static ZnSetLongEx* set = [] {
-    auto* s = new ZnSetLongEx;
-    for (int32_t v : Values()) s->Add(v);
-    return s;
-  }();
-  RunLookups(state, [](int32_t v) { return set->Find(v); });
+// Building a set of kItems keys in random order.
+template <typename Set>
+void BM_SetInsert(benchmark::State& state) {
+  int keys = int(state.range(0));
+  const std::vector<int32_t>& values = KeysOf(keys).values;
+  for (auto _ : state) {
+    Set set;
+    for (int32_t v : values) set.Insert(v);
+    benchmark::DoNotOptimize(set.Find(values[0]));
+  }
+  state.SetItemsProcessed(state.iterations() * kItems);
+  state.SetLabel(KeysName(keys));
 }
-BENCHMARK(BM_ZnSetLongEx_Find);
 
-void BM_StlSetLongEx_Find(benchmark::State& state) {
-  static StlSetLongEx* set = [] {
-    auto* s = new StlSetLongEx;
-    for (int32_t v : Values()) s->Add(v);
-    return s;
-  }();
-  RunLookups(state, [](int32_t v) { return set->Find(v); });
+// The first look-up of every key right after building (timed: the look-ups).
+template <typename Set>
+void BM_SetFirstPass(benchmark::State& state) {
+  int keys = int(state.range(0));
+  const KeySet& keySet = KeysOf(keys);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto set = std::make_unique<Set>();
+    for (int32_t v : keySet.values) set->Insert(v);
+    state.ResumeTiming();
+    for (int32_t v : keySet.probes) benchmark::DoNotOptimize(set->Find(v));
+    state.PauseTiming();
+    set.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kItems);
+  state.SetLabel(KeysName(keys));
 }
-BENCHMARK(BM_StlSetLongEx_Find);
 
-void BM_StdUnorderedSet_Find(benchmark::State& state) {
-  static std::unordered_set<int32_t>* set =
-      new std::unordered_set<int32_t>(Values().begin(), Values().end());
-  RunLookups(state, [](int32_t v) { return set->find(v) != set->end(); });
+// Removal of 10000 keys from a set of kItems (timed: the removals).
+template <typename Set>
+void BM_SetRemove(benchmark::State& state) {
+  int keys = int(state.range(0));
+  const KeySet& keySet = KeysOf(keys);
+  constexpr int kRemovals = 10000;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto set = std::make_unique<Set>();
+    for (int32_t v : keySet.values) set->Insert(v);
+    state.ResumeTiming();
+    for (int k = 0; k < kRemovals; ++k) set->Erase(keySet.probes[std::size_t(k)]);
+    state.PauseTiming();
+    set.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kRemovals);
+  state.SetLabel(KeysName(keys));
 }
-BENCHMARK(BM_StdUnorderedSet_Find);
+
+// The assist's order: built once after kItems additions (timed), then its
+// interpolation search by value.
+void BM_ZnSetAssist_Order(benchmark::State& state) {
+  int keys = int(state.range(0));
+  const KeySet& keySet = KeysOf(keys);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto set = std::make_unique<ZnSetLongEx>();
+    for (int32_t v : keySet.values) set->Add(v);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(set->GetAssist().GetCount());
+    state.PauseTiming();
+    set.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kItems);
+  state.SetLabel(KeysName(keys));
+}
+
+void BM_ZnSetAssist_Lookup(benchmark::State& state) {
+  int keys = int(state.range(0));
+  const ZnSetLongExAssist& assist = Built<ZnSet>(keys)->set.GetAssist();
+  const std::vector<int32_t>& probes = KeysOf(keys).probes;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(assist.Lookup(probes[next]));
+    if (++next == probes.size()) next = 0;
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel(KeysName(keys));
+}
+
+void AllKeys(benchmark::internal::Benchmark* b) { b->Arg(kUniform)->Arg(kSkewed)->Arg(kDense); }
+
+BENCHMARK(BM_ZnSetAssist_Order)->Apply(AllKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZnSetAssist_Lookup)->Apply(AllKeys);
+
+BENCHMARK(BM_SetFind<ZnSet, true>)->Apply(AllKeys);
+BENCHMARK(BM_SetFind<StdSet, true>)->Apply(AllKeys);
+BENCHMARK(BM_SetFind<StlSet, true>)->Apply(AllKeys);
+BENCHMARK(BM_SetFind<ZnSet, false>)->Apply(AllKeys);
+BENCHMARK(BM_SetFind<StdSet, false>)->Apply(AllKeys);
+BENCHMARK(BM_SetInsert<ZnSet>)->Apply(AllKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetInsert<StdSet>)->Apply(AllKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetFirstPass<ZnSet>)->Apply(AllKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetFirstPass<StdSet>)->Apply(AllKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetRemove<ZnSet>)->Apply(AllKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetRemove<StdSet>)->Apply(AllKeys)->Unit(benchmark::kMillisecond);
 
 // Pointers: addresses of kItems separate heap objects.
 const std::vector<void*>& Pointers() {
@@ -152,26 +291,5 @@ void BM_StdVector_Grow(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_StdVector_Grow)->Arg(kItems)->Unit(benchmark::kMillisecond);
-
-// Building the set itself (random order), for the record.
-void BM_ZnSetLongEx_Build(benchmark::State& state) {
-  for (auto _ : state) {
-    ZnSetLongEx set;
-    for (int32_t v : Values()) set.Add(v);
-    benchmark::DoNotOptimize(set.GetCount());
-  }
-  state.SetItemsProcessed(state.iterations() * kItems);
-}
-BENCHMARK(BM_ZnSetLongEx_Build)->Unit(benchmark::kMillisecond);
-
-void BM_StdUnorderedSet_Build(benchmark::State& state) {
-  for (auto _ : state) {
-    std::unordered_set<int32_t> set;
-    for (int32_t v : Values()) set.insert(v);
-    benchmark::DoNotOptimize(set.size());
-  }
-  state.SetItemsProcessed(state.iterations() * kItems);
-}
-BENCHMARK(BM_StdUnorderedSet_Build)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -65,7 +65,7 @@ ZnObject* ZnListBase::GetNth(int n) const {
 }
 
 int ZnListBase::Next(int i) const {
-  if (i < 0) return 0;
+  if (i < 0 || i >= count_) return 0;  // i + 1 must not overflow
   for (int slot = i + 1; slot <= count_; ++slot)
     if (Get(slot)) return slot;
   return 0;
@@ -180,7 +180,7 @@ void ZnList::Remove(int i, bool destroy) {
 ZnObject* ZnList::Get(int i) const { return InRange(i) ? SlotRef(i) : nullptr; }
 
 int ZnList::Next(int i) const {
-  if (i < 0) return 0;
+  if (i < 0 || i >= count_) return 0;  // i + 1 must not overflow
   for (int slot = i + 1; slot <= count_; ++slot)
     if (SlotRef(slot)) return slot;
   return 0;

@@ -5,7 +5,7 @@
 ZnListFixedGrowLong::~ZnListFixedGrowLong() { delete overflow_; }
 
 int ZnListFixedGrowLong::Next(int i) const {
-  if (i < 0) return 0;
+  if (i < 0 || i >= count_) return 0;  // i + 1 must not overflow
   for (int slot = i + 1; slot <= count_; ++slot)
     if (Get(slot) != 0) return slot;
   return 0;

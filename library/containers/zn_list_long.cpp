@@ -26,7 +26,7 @@ bool ZnListLong::GrowForOneMore() {
 }
 
 int ZnListLong::Next(int i) const {
-  if (i < 0) return 0;
+  if (i < 0 || i >= count_) return 0;  // i + 1 must not overflow
   for (int slot = i + 1; slot <= count_; ++slot)
     if (items_[slot - 1] != 0) return slot;
   return 0;
@@ -98,7 +98,7 @@ void ZnQueueLong::Clear() {
 int32_t ZnStackLong::Get(int i) const { return InRange(i) ? items_[StorageIndex(i)] : 0; }
 
 int ZnStackLong::Next(int i) const {
-  if (i < 0) return 0;
+  if (i < 0 || i >= count_) return 0;  // i + 1 must not overflow
   for (int slot = i + 1; slot <= count_; ++slot)
     if (Get(slot) != 0) return slot;
   return 0;

@@ -67,7 +67,7 @@ void ZnListLongEx::Clear() {
 }
 
 int ZnListLongEx::Next(int i) const {
-  if (i < 0) return 0;
+  if (i < 0 || i >= count_) return 0;  // i + 1 must not overflow
   for (int64_t slot = int64_t(i) + 1; slot <= count_;) {
     unsigned index = unsigned(slot - 1);
     const Block& block = table_[index >> shift_];
@@ -164,7 +164,7 @@ void StlListLongEx::Clear() {
 }
 
 int StlListLongEx::Next(int i) const {
-  if (i < 0) return 0;
+  if (i < 0 || i >= count_) return 0;  // i + 1 must not overflow
   for (int slot = i + 1; slot <= count_; ++slot)
     if (items_[slot - 1] != 0) return slot;
   return 0;

@@ -44,7 +44,7 @@ void ZnListPtr::NoteTaken(void* p, int i) {
 }
 
 int ZnListPtr::Next(int i) const {
-  if (i < 0) return 0;
+  if (i < 0 || i >= count_) return 0;  // i + 1 must not overflow
   for (int slot = i + 1; slot <= count_; ++slot)
     if (items_[slot - 1]) return slot;
   return 0;

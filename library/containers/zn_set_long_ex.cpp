@@ -5,8 +5,124 @@
 
 // ---- ZnSetLongExAssist ----------------------------------------------------
 
-ZnSetLongExAssist::ZnSetLongExAssist(const ZnListLongEx* values)
-    : ZnListLongEx(0, kBlockShift), values_(values) {}
+ZnSetLongExAssist::ZnSetLongExAssist(const ZnListLongEx* values) : ZnListLongEx(0, kBlockShift) {
+  (void)values;  // the values arrive with each insertion
+}
+
+// ---- the index: value -> slot, open addressing with linear probing
+
+std::size_t ZnSetLongExAssist::Home(int32_t v) const {
+  // Fibonacci hashing: dense, clustered and skewed values spread alike.
+  uint64_t h = uint64_t(uint32_t(v)) * 0x9E3779B97F4A7C15ull;
+  return std::size_t(h >> 32) & (index_.size() - 1);
+}
+
+std::size_t ZnSetLongExAssist::Probe(int32_t v) const {
+  std::size_t mask = index_.size() - 1;
+  std::size_t cell = Home(v);
+  while (index_[cell].value != 0 && index_[cell].value != v) cell = (cell + 1) & mask;
+  return cell;
+}
+
+void ZnSetLongExAssist::GrowIndex() {
+  std::vector<Cell> old = std::move(index_);
+  index_.assign(old.empty() ? 16 : old.size() * 2, Cell{0, 0, 0});
+  for (const Cell& c : old)
+    if (c.value != 0) index_[Probe(c.value)] = c;
+}
+
+// Backward-shift deletion: later cells of the probe chain move up, so no
+// tombstones slow later searches.
+void ZnSetLongExAssist::EraseCell(std::size_t hole) {
+  std::size_t mask = index_.size() - 1;
+  std::size_t next = hole;
+  for (;;) {
+    next = (next + 1) & mask;
+    if (index_[next].value == 0) break;
+    std::size_t home = Home(index_[next].value);
+    // The cell stays when its home lies cyclically in (hole, next].
+    bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+    if (stays) continue;
+    index_[hole] = index_[next];
+    hole = next;
+  }
+  index_[hole] = Cell{0, 0, 0};
+  --indexed_;
+}
+
+int ZnSetLongExAssist::SlotOf(int32_t v) const {
+  if (v == 0 || indexed_ == 0) return 0;
+  const Cell& c = index_[Probe(v)];
+  return c.value == v ? c.slot : 0;
+}
+
+bool ZnSetLongExAssist::Insert(int32_t v, int slot) {
+  if (v == 0) return false;
+  if ((indexed_ + 1) * 2 > index_.size()) GrowIndex();
+  std::size_t cell = Probe(v);
+  if (index_[cell].value == v) return false;
+  index_[cell] = Cell{v, int32_t(slot), int32_t(keys_.size())};
+  ++indexed_;
+  keys_.push_back(Key{v, int32_t(slot)});
+  ++pending_;
+  return true;
+}
+
+void ZnSetLongExAssist::Erase(int32_t v) {
+  if (v == 0 || indexed_ == 0) return;
+  std::size_t cell = Probe(v);
+  if (index_[cell].value != v) return;
+  keys_[std::size_t(index_[cell].key)].slot = 0;
+  ++dead_;
+  EraseCell(cell);
+  // Keep the entries in proportion to the set under steady churn.
+  if (dead_ > 64 && dead_ * 2 > keys_.size()) OrderNow();
+}
+
+void ZnSetLongExAssist::Moved(int32_t v, int slot) {
+  if (v == 0 || indexed_ == 0) return;
+  Cell& c = index_[Probe(v)];
+  if (c.value != v) return;
+  c.slot = int32_t(slot);
+  keys_[std::size_t(c.key)].slot = int32_t(slot);
+  if (std::size_t(c.key) < keys_.size() - pending_) Replace(c.key + 1, int32_t(slot));
+}
+
+// ---- the order
+
+void ZnSetLongExAssist::Order() const {
+  // Ordering changes no value the set reports; the assist is only ever
+  // reached as a member of its set.
+  if (!IsOrdered()) const_cast<ZnSetLongExAssist*>(this)->OrderNow();
+}
+
+void ZnSetLongExAssist::OrderNow() {
+  std::size_t ordered = keys_.size() - pending_;
+  // Drop the removed entries; the ordered part stays ordered.
+  std::size_t kept = 0, keptOrdered = 0;
+  for (std::size_t k = 0; k < keys_.size(); ++k) {
+    if (keys_[k].slot == 0) continue;
+    if (k < ordered) ++keptOrdered;
+    keys_[kept++] = keys_[k];
+  }
+  keys_.resize(kept);
+  auto byValue = [](const Key& a, const Key& b) { return a.value < b.value; };
+  std::sort(keys_.begin() + long(keptOrdered), keys_.end(), byValue);
+  std::inplace_merge(keys_.begin(), keys_.begin() + long(keptOrdered), keys_.end(), byValue);
+  pending_ = dead_ = 0;
+  // The slot numbers in order, in this list's 64-slot blocks.
+  ZnListLongEx::Clear();
+  for (const Key& key : keys_) ZnListLongEx::Add(key.slot);
+  samples_.clear();
+  for (std::size_t k = 0; k < keys_.size(); k += kBlockMask + 1) samples_.push_back(keys_[k].value);
+  for (std::size_t k = 0; k < keys_.size(); ++k) index_[Probe(keys_[k].value)].key = int32_t(k);
+}
+
+int ZnSetLongExAssist::Lookup(int32_t v) const {
+  Order();
+  int count = int(keys_.size());
+  return count ? SearchRun(1, count, v) : 0;
+}
 
 int ZnSetLongExAssist::SearchRange(int first, int last, int32_t v) const {
   int lo = first, hi = last;
@@ -92,117 +208,26 @@ int ZnSetLongExAssist::SearchRun(int first, int last, int32_t v) const {
   return found == v ? position : 0;
 }
 
-void ZnSetLongExAssist::Resample(int position) {
-  std::size_t sample = std::size_t(position - 1) >> kBlockShift;
-  samples_.resize(std::min(samples_.size(), sample));
-  for (std::size_t index = sample << kBlockShift; index < keys_.size(); index += kBlockMask + 1)
-    samples_.push_back(keys_[index].value);
-}
-
-void ZnSetLongExAssist::BeforeSearch() {
-  if (runs_.size() <= 1) return;
-  extraWork_ += int64_t(runs_.size()) - 1;
-  if (extraWork_ * 8 > GetCount()) Compact();
-}
-
-int ZnSetLongExAssist::Lookup(int32_t v) const {
-  int first = 1;
-  for (int32_t length : runs_) {
-    if (int position = SearchRun(first, first + length - 1, v)) return position;
-    first += length;
-  }
-  return 0;
-}
-
-void ZnSetLongExAssist::MergeTail(std::size_t fromRun) {
-  if (fromRun + 1 >= runs_.size()) return;
-  int first = 1;
-  for (std::size_t r = 0; r < fromRun; ++r) first += runs_[r];
-  std::vector<std::pair<int32_t, int32_t>> entries;  // (value, slot)
-  std::vector<std::size_t> starts;
-  for (std::size_t r = fromRun; r < runs_.size(); ++r) {
-    starts.push_back(entries.size());
-    for (int32_t k = 0; k < runs_[r]; ++k) {
-      int32_t slot = At(first + int(entries.size()));
-      entries.emplace_back(values_->At(slot), slot);
-    }
-  }
-  // Merge from the back: the short runs first.
-  for (std::size_t r = starts.size() - 1; r-- > 0;)
-    std::inplace_merge(entries.begin() + long(starts[r]), entries.begin() + long(starts[r + 1]),
-                       entries.end());
-  for (std::size_t k = 0; k < entries.size(); ++k) {
-    Replace(first + int(k), entries[k].second);
-    keys_[std::size_t(first - 1) + k] = Key{entries[k].first, entries[k].second};
-  }
-  runs_.resize(fromRun + 1);
-  runs_.back() = int32_t(entries.size());
-  Resample(first);
-}
-
-void ZnSetLongExAssist::Compact() {
-  MergeTail(0);
-  extraWork_ = 0;
-}
-
-bool ZnSetLongExAssist::Insert(int slot) {
-  if (ZnListLongEx::Add(slot) == 0) return false;
-  keys_.push_back(Key{values_->At(slot), int32_t(slot)});
-  if (((keys_.size() - 1) & kBlockMask) == 0) samples_.push_back(keys_.back().value);
-  runs_.push_back(1);
-  // Binary-counter merging keeps at most log2(n) + 1 runs.
-  while (runs_.size() >= 2 && runs_[runs_.size() - 2] <= runs_.back()) MergeTail(runs_.size() - 2);
-  return true;
-}
-
-void ZnSetLongExAssist::Erase(int32_t v) {
-  int position = Lookup(v);
-  if (position == 0) return;
-  // Close the gap; the run that held the entry becomes one shorter.
-  int count = GetCount();
-  for (int k = position; k < count; ++k) Replace(k, At(k + 1));
-  ZnListLongEx::Remove(count);
-  keys_.erase(keys_.begin() + (position - 1));
-  Resample(position);
-  int first = 1;
-  for (std::size_t r = 0; r < runs_.size(); ++r) {
-    if (position < first + runs_[r]) {
-      if (--runs_[r] == 0) runs_.erase(runs_.begin() + long(r));
-      break;
-    }
-    first += runs_[r];
-  }
-}
-
 void ZnSetLongExAssist::Clear() {
   ZnListLongEx::Clear();
-  runs_.clear();
   keys_.clear();
   samples_.clear();
-  extraWork_ = 0;
+  std::fill(index_.begin(), index_.end(), Cell{0, 0, 0});
+  indexed_ = pending_ = dead_ = 0;
 }
 
 std::size_t ZnSetLongExAssist::ObjectSize() const { return sizeof(*this); }
 
 std::size_t ZnSetLongExAssist::StorageSize() const {
-  return ZnListLongEx::StorageSize() + runs_.capacity() * sizeof(int32_t) +
-         keys_.capacity() * sizeof(Key) + samples_.capacity() * sizeof(int32_t);
+  return ZnListLongEx::StorageSize() + keys_.capacity() * sizeof(Key) +
+         samples_.capacity() * sizeof(int32_t) + index_.capacity() * sizeof(Cell);
 }
 
 // ---- ZnSetLongEx ----------------------------------------------------------
 
 ZnSetLongEx::ZnSetLongEx(int hint) : ZnListLongEx(hint), assist_(this) {}
 
-int ZnSetLongEx::Find(int32_t v) const {
-  if (v == 0) return 0;
-  assist_.BeforeSearch();
-  return SlotOf(v);
-}
-
-int ZnSetLongEx::SlotOf(int32_t v) const {
-  int position = assist_.Lookup(v);
-  return position ? assist_.SlotAt(position) : 0;
-}
+int ZnSetLongEx::Find(int32_t v) const { return assist_.SlotOf(v); }
 
 std::size_t ZnSetLongEx::ObjectSize() const { return sizeof(*this); }
 
@@ -215,45 +240,35 @@ void ZnSetLongEx::Clear() {
   assist_.Clear();
 }
 
-int ZnSetLongEx::Add(int32_t v) {
+int ZnSetLongEx::AddWith(int32_t v, bool freeSlot) {
   if (v == 0) return 0;
-  if (int slot = SlotOf(v)) return slot;
-  int slot = ZnListLongEx::Add(v);
+  if (int slot = assist_.SlotOf(v)) return slot;
+  int slot = freeSlot ? ZnListLongEx::AddToFreeSlot(v) : ZnListLongEx::Add(v);
   if (slot == 0) return 0;
-  if (!assist_.Insert(slot)) {
+  if (!assist_.Insert(v, slot)) {
     ZnListLongEx::Remove(slot);
     return 0;
   }
   return slot;
 }
 
-int ZnSetLongEx::AddToFreeSlot(int32_t v) {
-  if (v == 0) return 0;
-  if (int slot = SlotOf(v)) return slot;
-  int slot = ZnListLongEx::AddToFreeSlot(v);
-  if (slot == 0) return 0;
-  if (!assist_.Insert(slot)) {
-    ZnListLongEx::Remove(slot);
-    return 0;
-  }
-  return slot;
-}
+int ZnSetLongEx::Add(int32_t v) { return AddWith(v, false); }
+
+int ZnSetLongEx::AddToFreeSlot(int32_t v) { return AddWith(v, true); }
 
 void ZnSetLongEx::Remove(int i) {
-  int32_t v = Get(i);
+  if (!InRange(i)) return;
+  int32_t v = At(i);
   if (v != 0) assist_.Erase(v);
   ZnListLongEx::Remove(i);
 }
 
 void ZnSetLongEx::Swap(int i, int j) {
   if (!InRange(i) || !InRange(j) || i == j) return;
-  // Find both entries while the values still sit where the order says.
   int32_t a = At(i), b = At(j);
-  int entryA = a ? assist_.Lookup(a) : 0;
-  int entryB = b ? assist_.Lookup(b) : 0;
   ZnListLongEx::Swap(i, j);
-  if (entryA) assist_.SetSlot(entryA, j);
-  if (entryB) assist_.SetSlot(entryB, i);
+  assist_.Moved(a, j);
+  assist_.Moved(b, i);
 }
 
 // ---- StlSetLongEx ---------------------------------------------------------

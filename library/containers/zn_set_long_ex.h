@@ -11,69 +11,78 @@
 
 // The look-up side of ZnSetLongEx: the set's slot numbers ordered by the
 // values they hold, in 64-slot blocks, searched by interpolation over a
-// contiguous copy of those values.
+// contiguous copy of those values; beside them, an index from each value to
+// its slot (open addressing), which answers the set's own look-ups in
+// constant time whatever the values' spread.
 //
-// New slot numbers join as short sorted runs that merge in pairs as they
-// grow (so adding costs O(log n) amortised instead of shifting the whole
-// order); look-ups merge all runs into one once the extra work of searching
-// several runs has paid for it.
+// The order is brought up to date when it is asked for (Lookup, Order, the
+// set's GetAssist): additions wait in arrival order and removals only mark
+// their entry, so adding and removing cost O(1) and the order costs
+// O(k log k + n) once for k changes.
 class ZnSetLongExAssist : public ZnListLongEx {
  public:
   // `values`: the list whose slots this orders.
   explicit ZnSetLongExAssist(const ZnListLongEx* values);
 
-  // Position of the entry whose slot holds v; 0 when none.
+  // Position (1..count) in the order of the entry whose slot holds v; 0 when
+  // none. Orders first, then searches by interpolation.
   int Lookup(int32_t v) const;
-  // Called before a look-up from outside: merges the runs once searching
-  // them one by one has cost as much as merging.
-  void BeforeSearch();
-  // Records a slot that has just received a value not yet in the set.
-  bool Insert(int slot);
-  // Forgets the slot holding v (call before the slot changes).
+  // The set's slot holding v; 0 when none (or v is 0).
+  int SlotOf(int32_t v) const;
+  // Records `slot`, which has just received v, a value not yet in the set.
+  bool Insert(int32_t v, int slot);
+  // Forgets v.
   void Erase(int32_t v);
+  // v now lives in `slot`.
+  void Moved(int32_t v, int slot);
   void Clear() override;
   std::size_t ObjectSize() const override;
   std::size_t StorageSize() const override;
 
-  // Number of sorted runs (1 after a merge of everything).
-  int RunCount() const { return int(runs_.size()); }
-  // Merges every run into one.
-  void Compact();
-  // The slot recorded at an entry position (1..count), as At but from the
-  // copy that the search has just read.
+  // Brings the order up to date: slots 1..count of this list then hold the
+  // set's slot numbers ordered by their values.
+  void Order() const;
+  // True when no change waits to be ordered.
+  bool IsOrdered() const { return pending_ == 0 && dead_ == 0; }
+  // The slot recorded at an entry position (1..count) of the order.
   int32_t SlotAt(int position) const { return keys_[std::size_t(position - 1)].slot; }
-  // Records a new slot for the entry at `position` (the value moved).
-  void SetSlot(int position, int32_t slot) {
-    Replace(position, slot);
-    keys_[std::size_t(position - 1)].slot = slot;
-  }
 
  private:
+  struct Key {
+    int32_t value;
+    int32_t slot;  // 0: removed, dropped at the next ordering
+  };
+  // One cell of the index: value 0 is an empty cell (0 is never in a set).
+  struct Cell {
+    int32_t value;
+    int32_t slot;
+    int32_t key;  // the entry of `keys_` that holds value
+  };
+
   int32_t ValueAt(int position) const { return keys_[std::size_t(position - 1)].value; }
   static constexpr int kBlockShift = 6;
   static constexpr int kBlockMask = 63;
   // Interpolation search among entries first..last.
   int SearchRange(int first, int last, int32_t v) const;
-  // Search of one run: the block samples first, then one block.
+  // Search of the ordered entries: the block samples first, then one block.
   int SearchRun(int first, int last, int32_t v) const;
-  // Refreshes the block samples from the block holding `position` on.
-  void Resample(int position);
-  // Merges the runs from index `fromRun` to the last into one.
-  void MergeTail(std::size_t fromRun);
 
-  const ZnListLongEx* values_;
-  std::vector<int32_t> runs_;  // run lengths, in entry order
-  // Each entry's value and slot side by side: a search reads these instead
-  // of following every entry to the set's blocks.
-  struct Key {
-    int32_t value;
-    int32_t slot;
-  };
+  std::size_t Home(int32_t v) const;
+  // The cell holding v, or the empty cell where it would go.
+  std::size_t Probe(int32_t v) const;
+  void GrowIndex();
+  void EraseCell(std::size_t cell);
+  void OrderNow();
+
+  // Entries in order for 1..ordered_, then in arrival order.
   std::vector<Key> keys_;
-  // The value at the start of each 64-entry block: small enough to stay in
-  // the cache, it brings a search down to one block.
+  // The value at the start of each 64-entry block of the order: small enough
+  // to stay in the cache, it brings a search down to one block.
   std::vector<int32_t> samples_;
-  int64_t extraWork_ = 0;  // runs searched beyond the first since the last Compact
+  std::vector<Cell> index_;
+  std::size_t indexed_ = 0;  // cells in use
+  std::size_t pending_ = 0;  // entries not yet ordered
+  std::size_t dead_ = 0;     // removed entries not yet dropped
 };
 
 class ZnSetLongEx : public ZnListLongEx {
@@ -91,13 +100,15 @@ class ZnSetLongEx : public ZnListLongEx {
   void Remove(int i) override;
   void Swap(int i, int j) override;
 
-  const ZnSetLongExAssist& GetAssist() const { return assist_; }
+  // The assist, its order brought up to date.
+  const ZnSetLongExAssist& GetAssist() const {
+    assist_.Order();
+    return assist_;
+  }
 
  private:
-  // The slot of v without counting towards a merge of the runs: additions
-  // make new runs anyway, so only look-ups from outside decide to merge.
-  int SlotOf(int32_t v) const;
-  // Look-ups merge the assist's runs now and then, which changes no value.
+  int AddWith(int32_t v, bool freeSlot);
+  // Ordering the assist changes no value of the set.
   mutable ZnSetLongExAssist assist_;
 };
 

@@ -12,13 +12,14 @@
 constexpr std::size_t kUserDirectorySize = 260;
 char* UserDirectoryBuffer();
 
-// Longest variable text a read returns (the terminator comes on top).
+// The size of the buffer a read goes through. The settings library refuses
+// a value that does not fit it whole, so a read returns at most 259 bytes.
 constexpr std::size_t kLispVariableMaxLength = 260;
 
 // Reads the text of variable `name` into `out` (outSize bytes, terminator
 // included). Returns the settings library's result (non-zero when read);
-// `out` holds "" unless the read succeeded. A text longer than outSize - 1
-// bytes is cut there. Reading into UserDirectoryBuffer() is refused (0,
+// `out` holds "" unless the read succeeded. A variable of 260 bytes or more
+// reads as missing; a text longer than outSize - 1 bytes is cut there. Reading into UserDirectoryBuffer() is refused (0,
 // nothing written).
 int GetLispVariable(char* out, std::size_t outSize, const char* name);
 

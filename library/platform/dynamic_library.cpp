@@ -1,6 +1,7 @@
 #include "platform/dynamic_library.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <cctype>
 
@@ -39,7 +40,18 @@ LibraryHandle LoadLibraryA(const char* windowsName) {
 
 void* GetProcAddress(LibraryHandle library, const char* exportName) {
   if (!library || !exportName) return nullptr;
-  return ::dlsym(library, exportName);
+  void* address = ::dlsym(library, exportName);
+  if (!address) return nullptr;
+  // dlsym also searches the library's dependencies; a module's exports are
+  // only what the module itself defines.
+  link_map* own = nullptr;
+  if (::dlinfo(library, RTLD_DI_LINKMAP, &own) != 0 || !own) return nullptr;
+  Dl_info info{};
+  link_map* definer = nullptr;
+  if (!::dladdr1(address, &info, reinterpret_cast<void**>(&definer), RTLD_DL_LINKMAP) ||
+      definer != own)
+    return nullptr;
+  return address;
 }
 
 bool FreeLibrary(LibraryHandle library) { return library && ::dlclose(library) == 0; }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace platform {
@@ -100,7 +101,16 @@ bool RemoveFolderTree(const char* path) {
 
 std::FILE* OpenFile(const char* path, const char* mode) {
   if (!path || !mode) return nullptr;
-  return std::fopen(NativePath(path).c_str(), mode);
+  std::FILE* file = std::fopen(NativePath(path).c_str(), mode);
+  if (!file) return nullptr;
+  // A folder opens for reading here, but it is not a file.
+  struct stat st {};
+  if (::fstat(::fileno(file), &st) != 0 || S_ISDIR(st.st_mode)) {
+    std::fclose(file);
+    errno = EISDIR;
+    return nullptr;
+  }
+  return file;
 }
 
 FindHandle FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {

@@ -55,7 +55,7 @@ int MakeDirectory(const char* path);
 // followed). True when nothing is left at the path afterwards.
 bool RemoveFolderTree(const char* path);
 
-// fopen after NativePath.
+// fopen after NativePath; a folder is not a file and does not open.
 std::FILE* OpenFile(const char* path, const char* mode);
 
 // Searches a folder: the pattern is a folder path, a separator and a name

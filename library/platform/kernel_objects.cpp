@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -33,9 +34,13 @@ namespace {
 enum class Kind : uint32_t { Mutex = 1, Semaphore = 2, Event = 3 };
 
 constexpr uint32_t kMagic = 0x4f4b4e5a;  // "ZNKO"
-constexpr uint32_t kLayoutVersion = 1;
+constexpr uint32_t kLayoutVersion = 2;  // 2: the name is kept in the block
 constexpr const char* kObjectPrefix = "obj-";
 constexpr const char* kLockFileName = ".lock";
+// The longest name the platform allows, in UTF-16 units.
+constexpr std::size_t kMaxNameUnits = 260;
+// Encoded names longer than this are shortened and given a digest.
+constexpr std::size_t kMaxPlainFileName = 200;
 
 // The object itself. Named objects keep it in a file mapped by every process
 // that holds them; unnamed ones on the heap.
@@ -58,6 +63,10 @@ struct SharedBlock {
   int32_t ownerPid;
   int32_t ownerTid;
   int32_t recursion;
+  // The object's full name: long names share a file name only through their
+  // digest, and this tells them apart.
+  uint32_t nameUnits;
+  char16_t name[kMaxNameUnits];
 };
 
 // One per object per process: all handles of this process share it, so the
@@ -65,6 +74,7 @@ struct SharedBlock {
 struct ObjectState {
   Kind kind = Kind::Mutex;
   std::string filePath;  // empty for unnamed objects
+  std::u16string name;
   int fd = -1;
   SharedBlock* block = nullptr;
   ~ObjectState();
@@ -161,8 +171,11 @@ struct CreateParams {
   bool initialState = false;
 };
 
-bool InitBlock(SharedBlock* block, const CreateParams& params, bool shared) {
+bool InitBlock(SharedBlock* block, const CreateParams& params, bool shared,
+               std::u16string_view name = {}) {
   block->version = kLayoutVersion;
+  block->nameUnits = uint32_t(name.size());
+  std::copy(name.begin(), name.end(), block->name);
   block->kind = uint32_t(params.kind);
   if (!InitMutex(&block->mutex, shared)) return false;
   block->value =
@@ -260,11 +273,40 @@ ObjectState::~ObjectState() {
   }
 }
 
+// A 128-bit digest of a long name (two independent 64-bit hashes): only
+// needed to keep file names short, the name in the block settles identity.
+std::string NameDigest(const std::string& utf8) {
+  auto hash = [&](uint64_t h, uint64_t multiplier) {
+    for (unsigned char c : utf8) {
+      h = (h ^ c) * multiplier;
+      h ^= h >> 29;
+    }
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    return h;
+  };
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (uint64_t h : {hash(0xcbf29ce484222325ULL, 0x100000001b3ULL),
+                     hash(0x84222325cbf29ce4ULL, 0x9e3779b97f4a7c15ULL)}) {
+    for (int shift = 60; shift >= 0; shift -= 4) out += kHex[(h >> shift) & 15];
+  }
+  return out;
+}
+
 // Names become file names: bytes other than letters, digits, '-', '_' and
-// '.' are written as %XX, so no name can reach outside the folder.
+// '.' are written as %XX, so no name can reach outside the folder. Names
+// whose encoding is too long for a file name keep its start and add '~' and
+// a digest of the whole name ('~' never appears in an encoded name).
 bool FileNameFor(const char16_t* name, std::string* fileName) {
+  std::size_t units = WideLength(name);
+  if (units > kMaxNameUnits) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
   bool ok = false;
-  std::string utf8 = ToUtf8(std::u16string_view(name, WideLength(name)), &ok);
+  std::string utf8 = ToUtf8(std::u16string_view(name, units), &ok);
   if (!ok) {
     SetLastError(ERROR_INVALID_NAME);
     return false;
@@ -282,9 +324,12 @@ bool FileNameFor(const char16_t* name, std::string* fileName) {
       out += kHex[c & 15];
     }
   }
-  if (out.size() > 255) {
-    SetLastError(ERROR_FILENAME_EXCED_RANGE);
-    return false;
+  if (out.size() > kMaxPlainFileName) {
+    std::size_t keep = 100;
+    // Never cut inside a %XX.
+    if (out[keep - 1] == '%') keep -= 1;
+    else if (out[keep - 2] == '%') keep -= 2;
+    out = out.substr(0, keep) + "~" + NameDigest(utf8);
   }
   *fileName = out;
   return true;
@@ -343,13 +388,14 @@ KernelHandle OpenNamed(const char16_t* name, const CreateParams& params, bool cr
     return nullptr;
   }
   std::string path = folder + "/" + fileName;
+  std::u16string fullName(name, WideLength(name));
 
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> guard(registry.lock);
   auto known = registry.named.find(path);
   if (known != registry.named.end()) {
     if (auto state = known->second.lock()) {
-      if (state->kind != params.kind) {
+      if (state->kind != params.kind || state->name != fullName) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
       }
@@ -366,6 +412,7 @@ KernelHandle OpenNamed(const char16_t* name, const CreateParams& params, bool cr
   auto state = std::make_shared<ObjectState>();
   state->kind = params.kind;
   state->filePath = path;
+  state->name = fullName;
   int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0);
   state->fd = ::open(path.c_str(), flags, 0600);
   if (state->fd < 0) {
@@ -395,7 +442,7 @@ KernelHandle OpenNamed(const char16_t* name, const CreateParams& params, bool cr
     // without closing it: opening finds nothing, creating starts afresh.
     if (!create) return discard(true, ERROR_FILE_NOT_FOUND);
     if (::ftruncate(state->fd, 0) != 0 || ::ftruncate(state->fd, sizeof(SharedBlock)) != 0 ||
-        !MapBlock(*state) || !InitBlock(state->block, params, true))
+        !MapBlock(*state) || !InitBlock(state->block, params, true, fullName))
       return discard(true, ERROR_NOT_ENOUGH_MEMORY);
     created = true;
   } else {
@@ -403,7 +450,10 @@ KernelHandle OpenNamed(const char16_t* name, const CreateParams& params, bool cr
     if (::fstat(state->fd, &st) != 0 || st.st_size < off_t(sizeof(SharedBlock)) ||
         !MapBlock(*state) ||
         std::atomic_ref<uint32_t>(state->block->magic).load(std::memory_order_acquire) != kMagic ||
-        state->block->version != kLayoutVersion || state->block->kind != uint32_t(params.kind))
+        state->block->version != kLayoutVersion || state->block->kind != uint32_t(params.kind) ||
+        std::u16string_view(state->block->name,
+                            std::min<std::size_t>(state->block->nameUnits, kMaxNameUnits)) !=
+            fullName)
       return discard(false, ERROR_INVALID_HANDLE);
   }
   // Hold the object for as long as this process has it open.
@@ -492,13 +542,18 @@ std::string KernelObjectFolder() {
   }
   std::string runtime = GetEnvironmentVariable("XDG_RUNTIME_DIR");
   std::string uid = std::to_string(::getuid());
+  // The runtime folder only when it is there and ours: after su, or once its
+  // session has ended, it names a folder that is missing or someone else's.
   if (!runtime.empty()) {
-    folder = runtime + "/zn-kernel";
-  } else {
     struct stat st {};
-    bool shm = ::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode);
-    folder = (shm ? std::string("/dev/shm") : GetFolderPath(Folder::Temp)) + "/zn-" + uid;
+    if (::stat(runtime.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()) {
+      folder = runtime + "/zn-kernel";
+      if (OwnedPrivateFolder(folder)) return folder;
+    }
   }
+  struct stat st {};
+  bool shm = ::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode);
+  folder = (shm ? std::string("/dev/shm") : GetFolderPath(Folder::Temp)) + "/zn-" + uid;
   // A shared parent: accept only a folder of our own that nobody else can use.
   return OwnedPrivateFolder(folder) ? folder : std::string();
 }

@@ -1,5 +1,6 @@
 #include "platform/locale.h"
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -47,9 +48,36 @@ struct Locale {
   std::string country;   // upper case, ISO 3166
 };
 
+// The first non-empty entry of a ':' list (LANGUAGE takes one), without
+// codeset and modifier; "C" and "POSIX" (with any codeset) are en_US.
+std::string BaseName(const std::string& value) {
+  std::string entry;
+  for (std::size_t start = 0; start <= value.size();) {
+    std::size_t end = value.find(':', start);
+    if (end == std::string::npos) end = value.size();
+    entry = value.substr(start, end - start);
+    if (!entry.empty()) break;
+    start = end + 1;
+  }
+  std::string base = entry.substr(0, entry.find_first_of(".@"));
+  if (base == "C" || base == "POSIX") return "en_US";
+  return base;
+}
+
+// A language without a country takes the country its first known locale
+// has (en: US), else the language's own code in capitals, as Windows gives
+// a neutral locale its default country.
+std::string DefaultCountry(const std::string& language) {
+  for (const auto& k : kKnown)
+    if (language == k.language) return k.country;
+  std::string country = language;
+  for (char& c : country) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return country;
+}
+
 Locale Parse(const std::string& name) {
-  std::string base = name.substr(0, name.find_first_of(".@"));
-  if (base.empty() || base == "C" || base == "POSIX") return {"en", "US"};
+  std::string base = BaseName(name);
+  if (base.empty()) return {"en", "US"};
   Locale l;
   auto underscore = base.find('_');
   l.language = base.substr(0, underscore);
@@ -57,6 +85,7 @@ Locale Parse(const std::string& name) {
   for (char& c : l.language) c = char(std::tolower(static_cast<unsigned char>(c)));
   for (char& c : l.country) c = char(std::toupper(static_cast<unsigned char>(c)));
   if (l.language.empty() || l.language.size() > 8 || l.country.size() > 8) return {"en", "US"};
+  if (l.country.empty()) l.country = DefaultCountry(l.language);
   return l;
 }
 
@@ -111,6 +140,17 @@ int Copy(const std::string& text, char* data, int size) {
 }
 
 }  // namespace
+
+std::string ToWindowsLocaleName(const std::string& posixName) {
+  return BaseName(posixName);
+}
+
+std::string GetEnvironmentLocaleName(const char* variable, bool* present) {
+  bool set = false;
+  std::string value = GetEnvironmentVariable(variable, &set);
+  if (present) *present = set;
+  return set ? ToWindowsLocaleName(value) : std::string();
+}
 
 LANGID GetSystemDefaultUILanguage() { return IdOf(SystemLocale()); }
 LANGID GetUserDefaultUILanguage() { return IdOf(UserLocale()); }

@@ -4,9 +4,15 @@
 // language of messages is what a user interface follows); the system locale
 // is ZN_SYSTEM_LOCALE, else LANG= in /etc/default/locale or /etc/locale.conf,
 // else en_US. Each is a POSIX locale name ("de_DE.UTF-8@euro" gives language
-// de, country DE; "C" and "POSIX" count as en_US). The user interface
-// language of each is the language identifier of its locale.
+// de, country DE; "C" and "POSIX" count as en_US; a language without a
+// country gets its default one, en: US). The user interface language of each
+// is the language identifier of its locale.
+//
+// Everything above this layer sees Windows-shaped names only: the POSIX
+// forms are turned into them here.
 #pragma once
+
+#include <string>
 
 namespace platform {
 
@@ -30,5 +36,14 @@ LANGID GetSystemDefaultLangID();
 // returns the bytes written including the terminator; with size 0 returns
 // the size needed; 0 for an unknown locale or type or a too small buffer.
 int GetLocaleInfoA(LCID locale, unsigned type, char* data, int size);
+
+// A POSIX locale value as a Windows-shaped name ("language" or
+// "language_COUNTRY" as written): the first non-empty entry of a ':' list
+// ("en_US:en" gives en_US), without codeset and modifier ("de_DE.UTF-8@euro"
+// gives de_DE); "C", "POSIX" and "C.UTF-8" give en_US; "" stays "".
+std::string ToWindowsLocaleName(const std::string& posixName);
+// The environment variable `variable` (a language variable such as LANGUAGE
+// or LANG) as ToWindowsLocaleName gives it; `present` tells whether it is set.
+std::string GetEnvironmentLocaleName(const char* variable, bool* present = nullptr);
 
 }  // namespace platform

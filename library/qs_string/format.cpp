@@ -82,19 +82,19 @@ void PutInteger(FormatSink& sink, const Conversion& c, char type, std::uint64_t 
   int base = type == 'o' ? 8 : (type == 'x' || type == 'X' || type == 'p') ? 16 : 10;
   const char* digitSet =
       (type == 'x') ? "0123456789abcdef" : "0123456789ABCDEF";
-  char digits[kMaxPrecision + 80];
+  char digits[kMaxWidth + 80];  // the '0' flag may raise the precision to the width
   int n = 0;
   do {
     digits[n++] = digitSet[magnitude % unsigned(base)];
     magnitude /= unsigned(base);
   } while (magnitude);
   char sign = (type == 'd' || type == 'i') ? SignChar(negative, c) : 0;
-  int precision = c.precision;
+  // Capped first, then raised by the '0' flag to the (capped) width.
+  int precision = c.precision > kMaxPrecision ? kMaxPrecision : c.precision;
   if (c.zero && precision < c.width - (sign ? 1 : 0)) precision = c.width - (sign ? 1 : 0);
-  if (precision > kMaxPrecision) precision = kMaxPrecision;
   while (n < precision) digits[n++] = '0';
   // digits[] holds the number reversed; build the body forwards.
-  char body[kMaxPrecision + 100];
+  char body[kMaxWidth + 100];
   int len = 0;
   if (sign) body[len++] = sign;
   bool zeroValue = n > 0 && [&] {
@@ -120,7 +120,8 @@ void PutFloat(FormatSink& sink, const Conversion& c, char type, double value) {
   if (precision > kMaxPrecision) precision = kMaxPrecision;
   bool general = type == 'g' || type == 'G';
   if (general && precision > 0) --precision;
-  bool negative = std::signbit(value) && !std::isnan(value);
+  // Only values below zero get the '-': negative zero prints as zero.
+  bool negative = value < 0;
   if (negative) value = -value;
   char sign = SignChar(negative, c);
 

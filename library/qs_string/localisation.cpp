@@ -51,13 +51,11 @@ namespace {
 // bytes (what a 260-byte read holds), and not beginning with a number.
 bool ReadLanguageVariable(const char* name, std::string& value) {
   bool present = false;
-  std::string v = platform::GetEnvironmentVariable(name, &present);
+  std::string v = platform::GetEnvironmentLocaleName(name, &present);
   if (!present || v.empty() || v.size() >= 260) return false;
   if (std::atol(v.c_str()) != 0) return false;
-  // POSIX values carry a codeset and modifier ("de_DE.UTF-8@euro") that a
-  // language code has no place for.
-  value = v.substr(0, v.find_first_of(".@"));
-  return !value.empty();
+  value = v;
+  return true;
 }
 
 bool SameNoCase(const char* a, const char* b) { return CompareTextNoCase(a, b) == 0; }

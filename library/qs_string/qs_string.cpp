@@ -273,8 +273,10 @@ qsString& qsString::operator+=(const char* text) {
 }
 
 qsString& qsString::operator+=(char c) {
-  qsString joined = *this + c;
-  Assign(joined.GetText());
+  // The same block and capacity as assigning the concatenation would give,
+  // without copying the whole text for every character.
+  char text[2] = {c, 0};
+  Append(text, c ? 1 : 0);
   return *this;
 }
 
@@ -341,6 +343,12 @@ void qsStringUtf8::ReleaseWide() {
 }
 
 void qsStringUtf8::AssignWide(const char16_t* text) {
+  // The text may be this string's own twin, which is released below.
+  std::u16string own;
+  if (text && wide_ && wide_ != sharedEmptyWide && text >= wide_ && text <= wide_ + wideLength_) {
+    own.assign(text);
+    text = own.c_str();
+  }
   wideStale_ = true;
   ReleaseWide();
   wideLength_ = 0;
@@ -494,22 +502,26 @@ int ReplaceInPlace(qsString& text, const char* pattern, const char* replacement,
                    bool caseSensitive) {
   if (!pattern || !*pattern) return 0;
   if (!replacement) replacement = "";
-  std::string work(text.GetText());
+  // Built front to back: the search resumes behind each match in the source,
+  // which is the text behind the inserted replacement, so the result is the
+  // same as replacing in place, in linear time.
+  const char* base = text.GetText();
   std::size_t plen = std::strlen(pattern);
-  std::size_t rlen = std::strlen(replacement);
-  std::size_t from = 0;
+  std::string out;
+  const char* from = base;
   bool changed = false;
   for (;;) {
-    const char* base = work.c_str();
-    const char* hit = caseSensitive ? std::strstr(base + from, pattern)
-                                    : FindNoCase(base + from, pattern);
+    const char* hit = caseSensitive ? std::strstr(from, pattern) : FindNoCase(from, pattern);
     if (!hit) break;
-    std::size_t at = std::size_t(hit - base);
-    work.replace(at, plen, replacement);
-    from = at + rlen;  // never search the inserted replacement again
+    out.append(from, hit);
+    out.append(replacement);
+    from = hit + plen;
     changed = true;
   }
-  if (changed) text.Assign(work.c_str());
+  if (changed) {
+    out.append(from);
+    text.Assign(out.c_str());
+  }
   return 0;
 }
 
@@ -523,12 +535,41 @@ void EscapeXml(qsString& text) {
 }
 
 void UnescapeXml(qsString& text) {
-  ReplaceInPlace(text, "&gt;", ">", true);
-  ReplaceInPlace(text, "&lt;", "<", true);
-  ReplaceInPlace(text, "&quot;", "\"", true);
-  ReplaceInPlace(text, "&apos;", "'", true);
-  ReplaceInPlace(text, "&amp;", "&", true);
-  ReplaceInPlace(text, "&#13;", "\r\n", true);
+  // One pass over the text. Every entity is decoded where it stands and the
+  // decoded bytes are never read again, so "&amp;#13;" gives "&#13;" (the
+  // escaped form of that literal text) and "&amp;lt;" gives "&lt;".
+  const char* p = text.GetText();
+  const char* amp = std::strchr(p, '&');
+  if (!amp) return;
+  std::string out;
+  out.reserve(text.GetLength());
+  for (; amp; amp = std::strchr(p, '&')) {
+    out.append(p, amp);
+    p = amp;
+    auto is = [&](const char* entity, std::size_t n) { return std::strncmp(p, entity, n) == 0; };
+    const char* decoded = nullptr;
+    std::size_t length = 0;
+    switch (p[1]) {
+      case 'g': if (is("&gt;", 4)) decoded = ">", length = 4; break;
+      case 'l': if (is("&lt;", 4)) decoded = "<", length = 4; break;
+      case 'q': if (is("&quot;", 6)) decoded = "\"", length = 6; break;
+      case 'a':
+        if (is("&apos;", 6)) decoded = "'", length = 6;
+        else if (is("&amp;", 5)) decoded = "&", length = 5;
+        break;
+      case '#': if (is("&#13;", 5)) decoded = "\r\n", length = 5; break;
+      default: break;
+    }
+    if (decoded) {
+      out.append(decoded);
+      p += length;
+    } else {
+      out.push_back('&');
+      ++p;
+    }
+  }
+  out.append(p);
+  text.Assign(out.c_str());
 }
 
 void FormatDecimal(double value, int decimals, qsString& out) {
@@ -546,8 +587,10 @@ void FormatDecimal(double value, int decimals, qsString& out) {
 }
 
 char* DuplicateText(char* old, const char* text) {
+  // Copy before releasing: the text may lie inside the old block.
+  char* copy = strdup(text ? text : "");
   std::free(old);
-  return strdup(text ? text : "");
+  return copy;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "shell/user_message.h"
 
 #include <cstring>
+#include <string>
 
 #include "platform/last_error.h"
 #include "platform/message_box.h"
@@ -46,9 +47,15 @@ int ShowMessage(const qsString& text) {
 
 bool GetDirectoryPart(const char* path, char* out, std::size_t outSize) {
   if (!out || outSize == 0) return false;
+  if (!path) {
+    out[0] = 0;
+    return false;
+  }
+  // A copy of the path first: the output may be the path's own buffer. The
+  // copy is sized from the path, so no fixed work buffer can overflow.
+  std::string copy(path);
+  path = copy.c_str();
   out[0] = 0;
-  if (!path) return false;
-  // Works on the path itself: no fixed work buffer to overflow.
   const char* slash = std::strrchr(path, '/');
   const char* backslash = std::strrchr(path, '\\');
   const char* last = slash > backslash ? slash : backslash;

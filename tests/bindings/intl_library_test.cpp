@@ -5,6 +5,7 @@
 
 #include "binding_test_support.h"
 #include "platform/dynamic_library.h"
+#include "qs_string/localisation.h"
 
 namespace {
 
@@ -39,6 +40,40 @@ TEST(IntlLibrary, LoadsAndForwardsToTheCLibrary) {
   EXPECT_EQ(get(text), text);
   EXPECT_EQ(dget("zn-no-such-domain", text), text);
   EXPECT_TRUE(platform::FreeLibrary(intl));
+}
+
+// A module's exports are its own: names that only its dependencies (the C
+// library) define are not found through it.
+TEST(IntlLibrary, OnlyTheModulesOwnExportsAreFound) {
+  ScopedSystemDir system(RealLibraries());
+  for (const char* library : {"libintl-8.dll", "ZezaVidazi.dll", "QsSettings.dll"}) {
+    platform::LibraryHandle module = platform::LoadLibraryA(library);
+    ASSERT_NE(module, nullptr) << library;
+    for (const char* foreign : {"malloc", "printf", "dlopen"})
+      EXPECT_EQ(platform::GetProcAddress(module, foreign), nullptr) << library << " " << foreign;
+    EXPECT_TRUE(platform::FreeLibrary(module));
+  }
+  platform::LibraryHandle hooks = platform::LoadLibraryA("ZezaVidazi.dll");
+  EXPECT_NE(platform::GetProcAddress(hooks, "HookRegister"), nullptr);
+  platform::FreeLibrary(hooks);
+
+  system.Point(IncompleteLibraries());
+  platform::LibraryHandle intl = platform::LoadLibraryA("libintl-8.dll");
+  ASSERT_NE(intl, nullptr);
+  EXPECT_NE(platform::GetProcAddress(intl, "gettext"), nullptr);
+  EXPECT_EQ(platform::GetProcAddress(intl, "dgettext"), nullptr);
+  EXPECT_TRUE(platform::FreeLibrary(intl));
+}
+
+// A gettext library lacking one of the four functions counts as missing.
+TEST(IntlLibrary, LibraryLackingDgettextIsNotBound) {
+  ScopedSystemDir system(IncompleteLibraries());
+  qsTranslator translator;
+  EXPECT_FALSE(translator.EnsureLoaded());
+  EXPECT_FALSE(translator.loaded);
+  EXPECT_EQ(translator.Attempts(), 1);
+  const char* text = "Language Mode";
+  EXPECT_EQ(translator.Translate(text), text);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 
 #include "containers/zn_list_ptr.h"
@@ -28,6 +29,21 @@ TEST(ZnListPtr, FindGivesTheLowestSlotAndFollowsRemoval) {
   EXPECT_EQ(list.Find(nullptr), 0);
   EXPECT_EQ(list.AddToFreeSlot(p[4]), 2);
   EXPECT_EQ(list.Find(p[4]), 2);
+}
+
+TEST(ZnListPtr, ExtremeSlotNumbersReadAsNothing) {
+  Pointers p;
+  ZnListPtr list;
+  for (int i = 0; i < 4; ++i) list.Add(p[i]);
+  for (int slot : {INT32_MAX, INT32_MIN, 5, -1}) {
+    EXPECT_EQ(list.Next(slot), 0) << slot;
+    EXPECT_EQ(list.Prev(slot), 0) << slot;
+    EXPECT_EQ(list.Get(slot), nullptr) << slot;
+    list.Remove(slot);
+    list.Swap(slot, 1);
+  }
+  EXPECT_EQ(list.CountItems(), 4);
+  EXPECT_EQ(list.Find(p[0]), 1);
 }
 
 TEST(ZnListPtr, InsertMovesThePointerDownAndTheOthersUp) {

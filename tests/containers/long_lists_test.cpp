@@ -2,6 +2,8 @@
 // ring rules of the simple ones.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "containers/zn_list_fixed_grow_long.h"
@@ -54,8 +56,10 @@ TYPED_TEST(SlotLists, HolesKeepSlotNumbersAndAreSkipped) {
 TYPED_TEST(SlotLists, OutOfRangeSlotsAreIgnored) {
   this->Fill(10);
   auto& list = this->list;
-  for (int slot : {-1, 0, 11, 1 << 30}) {
+  for (int slot : {-1, 0, 11, 1 << 30, INT32_MAX, INT32_MIN}) {
     EXPECT_EQ(list.Get(slot), 0) << slot;
+    EXPECT_EQ(list.Prev(slot), 0) << slot;
+    if (slot != 0) EXPECT_EQ(list.Next(slot), 0) << slot;
     list.Remove(slot);
     list.Swap(slot, 1);
     list.Swap(1, slot);
@@ -136,6 +140,18 @@ TEST(ZnStackLong, KeepsTheNewestValuesUpToItsLimit) {
   EXPECT_EQ(stack.GetCount(), 2);
   stack.Add(7);
   EXPECT_EQ(stack.Get(3), 7);
+}
+
+TEST(ZnStackLong, ExtremeSlotNumbersReadAsNothing) {
+  ZnStackLong stack(3);
+  for (int v : {1, 2, 3, 4}) stack.Add(v);
+  for (int slot : {INT32_MAX, INT32_MIN, 4, -1}) {
+    EXPECT_EQ(stack.Next(slot), 0) << slot;
+    EXPECT_EQ(stack.Prev(slot), 0) << slot;
+    EXPECT_EQ(stack.Get(slot), 0) << slot;
+  }
+  EXPECT_EQ(stack.Next(0), 1);
+  EXPECT_EQ(stack.Prev(3), 2);
 }
 
 TEST(ZnStackLong, GrowsWhileBelowItsLimit) {

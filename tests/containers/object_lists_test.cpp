@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "containers/zn_list.h"
@@ -49,6 +50,19 @@ TYPED_TEST(ObjectLists, FindsByIdNameAndPosition) {
   list.Swap(1, 4);
   EXPECT_EQ(list.FindByName("alpha"), 4);
   EXPECT_EQ(list.FindByName("delta"), 1);
+}
+
+TYPED_TEST(ObjectLists, ExtremeSlotNumbersReadAsNothing) {
+  auto& list = this->list;
+  for (int slot : {INT32_MAX, INT32_MIN, 5, -1}) {
+    EXPECT_EQ(list.Next(slot), 0) << slot;
+    EXPECT_EQ(list.Prev(slot), 0) << slot;
+    EXPECT_EQ(list.Get(slot), nullptr) << slot;
+    list.Remove(slot, true);
+    list.Swap(slot, 1);
+  }
+  EXPECT_EQ(list.CountItems(), 4);
+  EXPECT_EQ(this->destroyed, 0);
 }
 
 TYPED_TEST(ObjectLists, RemoveDestroysOrDetaches) {

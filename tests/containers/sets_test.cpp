@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <unordered_map>
@@ -85,20 +86,39 @@ TYPED_TEST(Sets, FindAgreesWithAModel) {
   }
 }
 
-TEST(ZnSetLongExAssist, LookupsMergeTheRuns) {
+// The assist's order: the set's slot numbers ordered by their values, found
+// by position, kept through additions, removals and swaps.
+TEST(ZnSetLongExAssist, OrdersTheSlotsByValueWhenAsked) {
   ZnSetLongEx set;
-  for (int32_t v = 1000; v > 0; --v) set.Add(v * 7);
-  EXPECT_GT(set.GetAssist().RunCount(), 1);
-  for (int32_t v = 1; v <= 1000; ++v) ASSERT_EQ(set.Find(v * 7), 1001 - v);
-  EXPECT_EQ(set.GetAssist().RunCount(), 1);
+  for (int32_t v = 1000; v > 0; --v) set.Add(v * 7);  // slot 1001 - v holds 7v
+  set.Remove(1000);       // 7
+  set.Swap(1, 2);         // 7000 to slot 2, 6993 to slot 1
+  set.Add(3);             // slot 1000 again: the last slot went
+  const ZnSetLongExAssist& assist = set.GetAssist();
+  EXPECT_TRUE(assist.IsOrdered());
+  ASSERT_EQ(assist.GetCount(), 1000);
+  std::vector<int32_t> seen;
+  for (int position = 1; position <= assist.GetCount(); ++position) {
+    ASSERT_EQ(assist.At(position), assist.SlotAt(position));
+    seen.push_back(set.Get(assist.At(position)));
+  }
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_EQ(seen.front(), 3);
+  EXPECT_EQ(seen[1], 14);
+  EXPECT_EQ(seen.back(), 7000);
+  EXPECT_EQ(assist.SlotAt(assist.Lookup(7000)), 2);
+  EXPECT_EQ(assist.SlotAt(assist.Lookup(6993)), 1);
+  EXPECT_EQ(assist.SlotAt(assist.Lookup(3)), 1000);
+  EXPECT_EQ(assist.Lookup(7), 0);
+  EXPECT_EQ(assist.Lookup(8), 0);
 }
 
 }  // namespace
 
 namespace {
 
-// Many blocks and several runs: every value is found, before and after the
-// runs merge, and values between them are not.
+// Many blocks: every value is found, before and after the order is built,
+// and values between them are not, by the set and by the assist's search.
 TEST(ZnSetLongEx, LargeSetFindsEveryValueAndNothingElse) {
   std::mt19937 random(5);
   ZnSetLongEx set;
@@ -107,14 +127,40 @@ TEST(ZnSetLongEx, LargeSetFindsEveryValueAndNothingElse) {
     int32_t v = int32_t(random() | 1);  // odd: even neighbours are absent
     if (set.Add(v) == int(values.size()) + 1) values.push_back(v);
   }
-  EXPECT_GT(set.GetAssist().RunCount(), 1);
-  for (std::size_t k = 0; k < values.size(); ++k) {
-    ASSERT_EQ(set.Find(values[k]), int(k) + 1) << k;
-    ASSERT_EQ(set.Find(values[k] + 1), 0) << k;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      ASSERT_EQ(set.Find(values[k]), int(k) + 1) << k;
+      ASSERT_EQ(set.Find(values[k] + 1), 0) << k;
+    }
+    const ZnSetLongExAssist& assist = set.GetAssist();  // ordered from here on
+    for (std::size_t k = 0; k < values.size(); k += 7) {
+      ASSERT_EQ(assist.SlotAt(assist.Lookup(values[k])), int(k) + 1) << k;
+      ASSERT_EQ(assist.Lookup(values[k] + 1), 0) << k;
+    }
   }
-  EXPECT_EQ(set.GetAssist().RunCount(), 1);
   EXPECT_EQ(set.Find(INT32_MIN), 0);
   EXPECT_EQ(set.Find(INT32_MAX - 1), 0);
+}
+
+// Removal under churn keeps the set and its order consistent and bounded.
+TEST(ZnSetLongEx, ChurnOfAddsAndRemovalsStaysConsistent) {
+  ZnSetLongEx set;
+  std::mt19937 random(9);
+  std::unordered_map<int32_t, int> model;
+  for (int round = 0; round < 20000; ++round) {
+    int32_t v = int32_t(random() % 5000) + 1;
+    if (model.count(v)) {
+      set.Remove(model[v]);
+      model.erase(v);
+    } else {
+      model[v] = set.AddToFreeSlot(v);
+    }
+  }
+  for (auto [value, slot] : model) ASSERT_EQ(set.Find(value), slot);
+  EXPECT_EQ(set.CountItems(), int(model.size()));
+  const ZnSetLongExAssist& assist = set.GetAssist();
+  EXPECT_EQ(assist.GetCount(), int(model.size()));
+  for (auto [value, slot] : model) ASSERT_EQ(assist.SlotAt(assist.Lookup(value)), slot);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
+#include "platform/file_system.h"
 #include "temp_folder.h"
 
 namespace {
@@ -86,6 +88,19 @@ TEST_F(Directories, IsTextFileAcceptsPrintableAsciiControlsOfTextAndNul) {
   }
   EXPECT_EQ(IsTextFile((folder / "missing").c_str()), 0);
   EXPECT_EQ(IsTextFile(nullptr), 0);
+  EXPECT_EQ(IsTextFile(folder.path().c_str()), 0);  // a folder is no text file
+}
+
+TEST_F(Directories, AFolderDoesNotOpenAsAFile) {
+  for (const char* mode : {"rb", "r", "r+b"}) {
+    std::FILE* file = platform::OpenFile(folder.path().c_str(), mode);
+    EXPECT_EQ(file, nullptr) << mode;
+    if (file) std::fclose(file);
+  }
+  std::string path = folder.Write("plain", "text");
+  std::FILE* file = platform::OpenFile(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
 }
 
 }  // namespace

@@ -97,6 +97,9 @@ TEST_F(LispVariables, WithoutTheSettingsLibraryReadsFailAndStoresAreTraced) {
         int read = GetLispVariable(out, sizeof out, "exedir$");
         SetLispVariable("count", 1);
         bool ok = read == 0 && out[0] == 0 && ReadAll(trace) == "Unable to set AutoLisp variable\n";
+        // The child ends without running the fixture's destructor: its own
+        // folder (the child runs the test from the start) goes here.
+        ok = ::chdir(previous_) == 0 && platform::RemoveFolderTree(folder_.path().c_str()) && ok;
         std::exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");

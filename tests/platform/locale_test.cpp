@@ -34,7 +34,11 @@ TEST_F(LocaleTest, NamesComeFromPosixLocaleNames) {
       {"C", "en", "US", "English (United States)"},
       {"POSIX", "en", "US", "English (United States)"},
       {"fi_FI", "fi", "FI", "fi_FI"},
-      {"eo", "eo", "", "eo_"},
+      // A language alone takes its default country, as a neutral locale does.
+      {"en", "en", "US", "English (United States)"},
+      {"de.UTF-8", "de", "DE", "German (Germany)"},
+      {"eo", "eo", "EO", "eo_EO"},
+      {"C.UTF-8", "en", "US", "English (United States)"},
   };
   for (const auto& c : cases) {
     ::setenv("ZN_USER_LOCALE", c.locale, 1);
@@ -42,6 +46,19 @@ TEST_F(LocaleTest, NamesComeFromPosixLocaleNames) {
     EXPECT_EQ(Info(platform::LOCALE_USER_DEFAULT, platform::LOCALE_SISO3166CTRYNAME), c.country);
     EXPECT_EQ(Info(platform::LOCALE_USER_DEFAULT, platform::LOCALE_SLANGUAGE), c.name);
   }
+}
+
+TEST(WindowsLocaleName, PosixFormsBecomeWindowsShapedNames) {
+  struct Case {
+    const char* posix;
+    const char* windows;
+  } cases[] = {
+      {"de_DE.UTF-8@euro", "de_DE"}, {"en_US:en", "en_US"}, {":fr_FR:en", "fr_FR"},
+      {"C", "en_US"},                {"POSIX", "en_US"},   {"C.UTF-8", "en_US"},
+      {"en", "en"},                  {"pt_BR", "pt_BR"},   {"", ""},
+      {"1252", "1252"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::ToWindowsLocaleName(c.posix), c.windows) << c.posix;
 }
 
 TEST_F(LocaleTest, UserAndSystemLanguagesAreSeparate) {

@@ -66,6 +66,10 @@ TEST(Format, FloatingPoint) {
       {"%.20f", 0.1, "0.10000000000000000000"},
       {"%f", 0.0, "0.000000"},
       {"%f", -1.5, "-1.500000"},
+      {"%f", -0.0, "0.000000"},  // only values below zero get the sign
+      {"%+.1f", -0.0, "+0.0"},
+      {"%e", -0.0, "0.000000e+00"},
+      {"%g", -0.0, "0"},
       {"%.0f", 2.4, "2"},
       {"%#.0f", 2.4, "2."},
       {"%.3f", 0.0005, "0.001"},
@@ -116,6 +120,10 @@ TEST(Format, WidthAndPrecisionCaps) {
   EXPECT_EQ(F("%2000d", 1).size(), 990u);
   EXPECT_EQ(F("%*d", 5000, 1).size(), 990u);
   EXPECT_EQ(F("%.2000d", 1).size(), 960u);
+  // Both caps come first; the '0' flag then raises the precision to the width.
+  EXPECT_EQ(F("%0990d", 1), std::string(989, '0') + "1");
+  EXPECT_EQ(F("%02000d", -1), "-" + std::string(988, '0') + "1");
+  EXPECT_EQ(F("%0*.5d", 995, 7), std::string(989, '0') + "7");
   EXPECT_EQ(F("%.2000f", 1.0).size(), 962u);
   std::string text(1500, 'a');
   EXPECT_EQ(F("%.1200s", text.c_str()).size(), 1200u);  // not capped for texts

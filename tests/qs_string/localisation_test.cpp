@@ -85,6 +85,19 @@ TEST(GetLanguageMode, ModesAgainstEnvironmentAndLocale) {
       {"win", {{"LANG", "1252"}, {"ZN_USER_LOCALE", "en_GB"}, {"ZN_SYSTEM_LOCALE", "en_GB"}},
        "en_GB", "en", true},
       {"de", {{"ZN_USER_LOCALE", "de_AT"}, {"ZN_SYSTEM_LOCALE", "de_AT"}}, "en", "en", true},
+      // POSIX names arrive Windows-shaped: these all count as English.
+      {"win", {{"LANG", "C"}}, "en", "en", true},
+      {"win", {{"LANG", "POSIX"}}, "en", "en", true},
+      {"win", {{"LANG", "C.UTF-8"}}, "en", "en", true},
+      {"win", {{"LANG", "en"}}, "en", "en", true},
+      {"win", {{"LANGUAGE", "en_US:en"}, {"LANG", "de_DE"}}, "en", "en", true},
+      {"en_US", {{"LANG", "C.UTF-8"}}, "en", "en", true},
+      {"de", {{"LANG", "C"}}, "en", "en", false},
+      {"de", {{"LANGUAGE", "de_DE.UTF-8:en"}}, "de_DE", "de", true},
+      // A locale without a country: the language alone, never "en_".
+      {"win", {{"ZN_USER_LOCALE", "en"}, {"ZN_SYSTEM_LOCALE", "en"}}, "en", "en", true},
+      {"win", {{"ZN_USER_LOCALE", "de"}, {"ZN_SYSTEM_LOCALE", "de"}}, "de", "de", true},
+      {"win", {{"ZN_USER_LOCALE", "C.UTF-8"}, {"ZN_SYSTEM_LOCALE", "C"}}, "en", "en", true},
       {"fr", {{"ZN_USER_LOCALE", "de_AT"}, {"ZN_SYSTEM_LOCALE", "de_AT"}}, "en", "en", false},
   };
   for (const auto& c : cases) {

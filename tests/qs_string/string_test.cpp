@@ -81,6 +81,24 @@ TEST(QsString, AppendGrowsAndAppendsOwnText) {
   EXPECT_STREQ((qsString("a") + "b" + 'c' + qsString("d")).GetText(), "abcd");
 }
 
+TEST(QsString, AppendingCharactersFollowsTheGrowthRule) {
+  // Capacities as assigning each concatenation would give: the block is
+  // replaced only when the text no longer fits.
+  qsString s;
+  std::uint32_t expected[] = {7, 7, 7, 7, 7, 7, 13, 13, 13, 13, 13, 13, 18};
+  for (std::uint32_t cap : expected) {
+    s += 'a';
+    EXPECT_EQ(s.GetCapacity(), cap) << s.GetLength();
+  }
+  EXPECT_STREQ(s.GetText(), "aaaaaaaaaaaaa");
+  s += '\0';  // the empty text: nothing changes
+  EXPECT_EQ(s.GetLength(), 13u);
+  qsString fresh;
+  fresh += '\0';
+  EXPECT_EQ(fresh.GetCapacity(), 6u);
+  EXPECT_STREQ(fresh.GetText(), "");
+}
+
 TEST(QsString, CompareAndEquality) {
   EXPECT_EQ(qsString("abc").Compare(qsString("abd")), -1);
   EXPECT_EQ(qsString("abd").Compare(qsString("abc")), 1);
@@ -187,6 +205,18 @@ TEST(QsStringUtf8, WideAssignment) {
   EXPECT_STREQ(s.GetText(), "");
   ASSERT_NE(s.GetWide(), nullptr);
   EXPECT_EQ(s.GetWide()[0], 0);
+}
+
+TEST(QsStringUtf8, AssignWideFromItsOwnTwin) {
+  // The twin is released during the assignment; the text must be read first.
+  for (const char* text : {"caf\xC3\xA9 au lait", "x"}) {
+    qsStringUtf8 s(text);
+    s.AssignWide(s.GetWide());
+    EXPECT_STREQ(s.GetText(), text);
+    EXPECT_EQ(std::u16string(s.GetWide()).size(), std::size_t(s.GetWideLength()));
+    s.AssignWide(s.GetWide() + 1);  // a tail of the twin
+    EXPECT_STREQ(s.GetText(), text + 1);
+  }
 }
 
 TEST(QsStringUtf8, InvalidNarrowGivesEmptyTwin) {

@@ -59,6 +59,30 @@ TEST(Xml, EscapeAndUnescape) {
   EXPECT_STREQ(nested.GetText(), "&lt;");
 }
 
+TEST(Xml, EveryTextSurvivesTheRoundTrip) {
+  // Texts that look like entities, or become one once a neighbour is decoded.
+  const char* texts[] = {"&#13;", "&amp;#13;", "&amp;", "&lt;", "&&#13;;", "a&#13;\r\n&",
+                         "&#1&#13;3;", "\r\n&#13;\r\n", "&gt&lt;;", "&", "&&&", "",
+                         "&quot&apos;;"};
+  for (const char* text : texts) {
+    qsString s(text);
+    EscapeXml(s);
+    UnescapeXml(s);
+    EXPECT_STREQ(s.GetText(), text);
+  }
+  // Decoded text is never decoded again, and text that is not an entity stays.
+  struct Case {
+    const char* escaped;
+    const char* text;
+  } cases[] = {{"&amp;#13;", "&#13;"}, {"&#13;", "\r\n"}, {"&amp;amp;", "&amp;"},
+               {"&ampx;&", "&ampx;&"}, {"&#10;", "&#10;"}, {"&gt;&lt;&quot;&apos;", "><\"'"}};
+  for (const auto& c : cases) {
+    qsString s(c.escaped);
+    UnescapeXml(s);
+    EXPECT_STREQ(s.GetText(), c.text) << c.escaped;
+  }
+}
+
 TEST(FormatDecimal, CutsTrailingZerosKeepsThePoint) {
   struct Case {
     double v;
@@ -80,6 +104,13 @@ TEST(DuplicateText, ReleasesOldAndCopies) {
   EXPECT_STREQ(t, "abc");
   t = DuplicateText(t, nullptr);
   EXPECT_STREQ(t, "");
+  std::free(t);
+  // The text may lie inside the block that is released.
+  t = DuplicateText(nullptr, "path/to/file");
+  t = DuplicateText(t, t + 5);
+  EXPECT_STREQ(t, "to/file");
+  t = DuplicateText(t, t);
+  EXPECT_STREQ(t, "to/file");
   std::free(t);
 }
 

@@ -103,4 +103,13 @@ TEST(GetDirectoryPart, Table) {
   EXPECT_EQ(std::string(out.data()), deep.substr(0, 402));
 }
 
+TEST(GetDirectoryPart, OutputMayBeThePathItself) {
+  char same[260] = "C:\\Games\\x\\game.exe";
+  EXPECT_TRUE(GetDirectoryPart(same, same, sizeof same));
+  EXPECT_STREQ(same, "C:\\Games\\x\\");
+  char bare[260] = "game.exe";
+  EXPECT_FALSE(GetDirectoryPart(bare, bare, sizeof bare));
+  EXPECT_STREQ(bare, "");
+}
+
 }  // namespace

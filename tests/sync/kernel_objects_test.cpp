@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -207,6 +212,40 @@ TEST_F(KernelObjects, NamesStayInsideTheFolderAndStayDistinct) {
   for (KernelHandle handle : handles) EXPECT_TRUE(CloseHandle(handle));
 }
 
+// Every name the platform allows works, however long its encoding: blanks,
+// Greek and CJK letters and surrogate pairs up to 260 UTF-16 units, and
+// names that differ only at their very end.
+TEST_F(KernelObjects, EveryNameUpTo260UnitsWorksAndStaysDistinct) {
+  std::u16string surrogates;
+  for (int i = 0; i < 130; ++i) surrogates += u"\U0001F600";
+  const std::u16string names[] = {
+      std::u16string(260, u' '),        std::u16string(259, u' ') + u"x",
+      std::u16string(260, u'\u03b1'),   std::u16string(259, u'\u03b1') + u"\u03b2",
+      std::u16string(260, u'\u4e2d'),   std::u16string(42, u'\u03b1'),
+      std::u16string(28, u'\u4e2d'),    std::u16string(85, u' '),
+      surrogates,                       std::u16string(260, u'%'),
+  };
+  std::vector<KernelHandle> handles;
+  for (const std::u16string& name : names) {
+    handles.push_back(CreateMutexW(nullptr, false, name.c_str()));
+    ASSERT_NE(handles.back(), nullptr) << name.size();
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS) << "names must not collide";
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(folder_))
+    EXPECT_LE(entry.path().filename().string().size(), 255u);
+  // The same name again opens the same object.
+  ASSERT_EQ(WaitForSingleObject(handles[2], 0), WAIT_OBJECT_0);
+  KernelHandle again = OpenMutexW(SYNCHRONIZE, false, names[2].c_str());
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(OnOtherThread([&] { return WaitForSingleObject(again, 0); }), WAIT_TIMEOUT);
+  EXPECT_TRUE(ReleaseMutex(handles[2]));
+  EXPECT_TRUE(CloseHandle(again));
+  for (KernelHandle handle : handles) EXPECT_TRUE(CloseHandle(handle));
+  std::u16string tooLong(261, u'n');
+  EXPECT_EQ(CreateMutexW(nullptr, false, tooLong.c_str()), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_FILENAME_EXCED_RANGE);
+}
+
 // Threads that update a plain counter under the lock lose no update.
 TEST_F(KernelObjects, LocksExcludeUnderContention) {
   struct Case {
@@ -272,6 +311,34 @@ TEST_F(KernelObjects, BadNamesAndHandlesFailCleanly) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
   EXPECT_FALSE(ReleaseSemaphore(event, 1, nullptr));
   EXPECT_TRUE(CloseHandle(event));
+}
+
+// A runtime folder that no longer exists (after su, or a session that has
+// ended) falls back to the per-user shared-memory folder.
+TEST(KernelObjectFolder, MissingRuntimeFolderFallsBackToSharedMemory) {
+  const char* kernelDir = std::getenv("ZN_KERNEL_DIR");
+  std::string savedKernelDir = kernelDir ? kernelDir : "";
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  std::string savedRuntime = runtime ? runtime : "";
+  ::unsetenv("ZN_KERNEL_DIR");
+  ::setenv("XDG_RUNTIME_DIR", "/nonexistent/zn-runtime-gone", 1);
+  std::string expected = (std::filesystem::is_directory("/dev/shm")
+                              ? std::filesystem::path("/dev/shm")
+                              : std::filesystem::temp_directory_path()) /
+                         ("zn-" + std::to_string(::getuid()));
+  bool existed = std::filesystem::exists(expected);
+  std::string folder = KernelObjectFolder();
+  EXPECT_EQ(folder, expected);
+  std::u16string name = u"zn-fallback-" + std::u16string(1, char16_t(u'a' + ::getpid() % 26));
+  KernelHandle mutex = CreateMutexW(nullptr, false, name.c_str());
+  EXPECT_NE(mutex, nullptr);
+  if (mutex) EXPECT_TRUE(CloseHandle(mutex));
+  EXPECT_FALSE(std::filesystem::exists("/nonexistent/zn-runtime-gone"));
+  std::error_code ignored;
+  if (!existed) std::filesystem::remove(expected, ignored);  // leave nothing behind
+  if (runtime) ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+  else ::unsetenv("XDG_RUNTIME_DIR");
+  if (kernelDir) ::setenv("ZN_KERNEL_DIR", savedKernelDir.c_str(), 1);
 }
 
 }  // namespace

@@ -96,6 +96,23 @@ TEST_F(Locks, SecondMutexOfANameOpensTheFirst) {
   }));
 }
 
+// Names longer than a file name once encoded (42 Greek letters, 28 CJK
+// characters, 85 blanks) make objects like any other name.
+TEST_F(Locks, LongNamesMakeObjects) {
+  std::string greek, cjk;
+  for (int i = 0; i < 42; ++i) greek += "\xce\xb1";
+  for (int i = 0; i < 28; ++i) cjk += "\xe4\xb8\xad";
+  for (const std::string& name : {greek, cjk, std::string(85, ' ')}) {
+    Mutex first(true, name.c_str());
+    Mutex second(false, name.c_str());  // opens the first
+    EXPECT_FALSE(OnOtherThread([&] { return second.TryLock(0); })) << name;
+    EXPECT_TRUE(first.Unlock());
+    Semaphore semaphore(1, 1, (name + "s").c_str());
+    EXPECT_TRUE(semaphore.TryLock(0));
+    EXPECT_TRUE(semaphore.Unlock());
+  }
+}
+
 TEST_F(Locks, SemaphoreOpenedByNameKeepsItsCount) {
   Semaphore first(1, 1, "MorwickSceneTimer");
   WaitingSingleLock hold(&first, false);

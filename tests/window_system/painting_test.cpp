@@ -134,6 +134,38 @@ TEST_F(Painting, PaintingHappensOnceAndDrawnTextOfACaptionlessPopupIsATooltip) {
   EXPECT_EQ(Transcript(), (std::vector<std::string>{"tooltip text=\"Use defaults\""}));
 }
 
+// The transcript reports what is on screen: texts painted over, drawn over
+// at their place or cut off by a shrinking window are forgotten.
+TEST_F(Painting, TextsPaintedOverOrCutOffAreForgotten) {
+  WindowHandle owner = TopWindow("owner", 0, 0, 400, 300);
+  WindowHandle popup = CreateWindowExA(0, LoggingClass(), "", WS_POPUP | WS_VISIBLE, 10, 10, 200,
+                                       40, owner, 0);
+  Drain();
+  auto paint = [&](RECT fill, std::vector<std::pair<int, const char*>> lines) {
+    HDC dc = GetDC(popup);
+    FillRect(dc, &fill, GetSysColorBrush(COLOR_INFOBK));
+    for (auto [y, text] : lines) TextOutA(dc, 3, y, text, int(std::strlen(text)));
+    ReleaseDC(popup, dc);
+  };
+  // A long description, then a shorter one painted before the box shrinks.
+  paint(RECT{0, 0, 200, 40}, {{2, "Use lower power integrated card"}});
+  paint(RECT{0, 0, 80, 16}, {{2, "Use defaults"}});
+  // Two lines, then the box shrinks to one: the second line is cut off.
+  paint(RECT{0, 0, 200, 40}, {{2, "First line"}, {20, "Second line"}});
+  SetWindowPos(popup, nullptr, 0, 0, 200, 16, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  paint(RECT{0, 0, 0, 0}, {});
+  // Drawn over at the same place without a fill.
+  paint(RECT{0, 0, 0, 0}, {{2, "Replaced"}});
+  EXPECT_EQ(Transcript(), (std::vector<std::string>{
+                              "tooltip text=\"Use lower power integrated card\"",
+                              "tooltip text=\"Use defaults\"",
+                              "tooltip text=\"First line\\nSecond line\"",
+                              "tooltip text=\"First line\"",
+                              "tooltip text=\"Replaced\"",
+                          }));
+  DestroyWindow(popup);
+}
+
 TEST_F(Painting, ThePointerAsksForItsCursorAndAParentMayChooseIt) {
   static WindowHandle grip = nullptr;
   WNDCLASSA c;

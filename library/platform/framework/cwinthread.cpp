@@ -10,17 +10,27 @@ namespace framework {
 namespace {
 
 thread_local CWinThread* threadObject = nullptr;
-// The thread that made the application object answers for it.
-std::thread::id applicationThread;
-bool applicationThreadKnown = false;
+
+// The thread that made the application object answers for it. Made on first
+// use: the application object is a global of another file, constructed
+// before or after this file's globals as the linker happens to order them.
+struct ApplicationThread {
+  std::thread::id id;
+  bool known = false;
+};
+ApplicationThread& TheApplicationThread() {
+  static ApplicationThread thread;
+  return thread;
+}
 
 }  // namespace
 
 CWinThread::CWinThread() {
   if (!threadObject) threadObject = this;
-  if (!applicationThreadKnown) {
-    applicationThread = std::this_thread::get_id();
-    applicationThreadKnown = true;
+  ApplicationThread& application = TheApplicationThread();
+  if (!application.known) {
+    application.id = std::this_thread::get_id();
+    application.known = true;
   }
 }
 
@@ -90,7 +100,8 @@ int CWinThread::Run() {
 CWinThread* AfxGetThread() {
   if (threadObject) return threadObject;
   CWinApp* app = AfxGetApp();
-  if (app && applicationThreadKnown && applicationThread == std::this_thread::get_id()) return app;
+  const ApplicationThread& application = TheApplicationThread();
+  if (app && application.known && application.id == std::this_thread::get_id()) return app;
   return nullptr;
 }
 

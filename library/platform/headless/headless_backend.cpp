@@ -167,10 +167,15 @@ void HeadlessBackend::TranscribeDialog(WindowHandle window) {
 void HeadlessBackend::TranscribeToolTip(WindowHandle window) {
   auto it = drawn_.find(window);
   if (it == drawn_.end() || it->second.empty()) return;
+  // Lines top to bottom, as they are seen.
+  std::vector<DrawnText> lines = it->second;
+  std::stable_sort(lines.begin(), lines.end(), [](const DrawnText& a, const DrawnText& b) {
+    return a.y != b.y ? a.y < b.y : a.x < b.x;
+  });
   std::string text;
-  for (const std::string& line : it->second) {
+  for (const DrawnText& line : lines) {
     if (!text.empty()) text += '\n';
-    text += line;
+    text += line.text;
   }
   if (tooltipShown_[window] == text) return;
   tooltipShown_[window] = text;
@@ -194,17 +199,40 @@ void HeadlessBackend::DestroyNativeWindow(WindowHandle window) {
   tooltipShown_.erase(window);
 }
 
+namespace {
+
+bool Inside(const RECT& r, long x, long y) {
+  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+}  // namespace
+
+void HeadlessBackend::PlaceNativeWindow(WindowHandle window) {
+  auto it = drawn_.find(window);
+  if (it == drawn_.end()) return;
+  RECT client;
+  if (!GetClientRect(window, &client)) return;
+  std::erase_if(it->second, [&](const DrawnText& t) { return !Inside(client, t.x, t.y); });
+}
+
 void HeadlessBackend::FillRect(WindowHandle window, const RECT& rect, std::uint32_t) {
+  auto it = drawn_.find(window);
+  if (it == drawn_.end()) return;
   RECT client;
   GetClientRect(window, &client);
   if (rect.left <= client.left && rect.top <= client.top && rect.right >= client.right &&
-      rect.bottom >= client.bottom)
-    drawn_[window].clear();
+      rect.bottom >= client.bottom) {
+    it->second.clear();
+    return;
+  }
+  std::erase_if(it->second, [&](const DrawnText& t) { return Inside(rect, t.x, t.y); });
 }
 
-void HeadlessBackend::DrawText(WindowHandle window, int, int, std::string_view text,
+void HeadlessBackend::DrawText(WindowHandle window, int x, int y, std::string_view text,
                                const LOGFONTA&, std::uint32_t) {
-  drawn_[window].emplace_back(text);
+  std::vector<DrawnText>& texts = drawn_[window];
+  std::erase_if(texts, [&](const DrawnText& t) { return t.x == x && t.y == y; });
+  texts.push_back(DrawnText{x, y, std::string(text)});
 }
 
 void HeadlessBackend::FlushPaint(WindowHandle window) {

@@ -32,6 +32,7 @@ class HeadlessBackend final : public UiBackend {
   ~HeadlessBackend() override;
 
   const char* Name() const override { return "headless"; }
+  void PlaceNativeWindow(WindowHandle window) override;
   void ShowNativeWindow(WindowHandle window, bool visible) override;
   void DestroyNativeWindow(WindowHandle window) override;
   void FillRect(WindowHandle window, const RECT& rect, std::uint32_t color) override;
@@ -69,7 +70,14 @@ class HeadlessBackend final : public UiBackend {
   std::uint64_t now_ = 0;
   std::uint64_t waitUntil_ = 0;
   std::vector<MonitorLayout> monitors_ = UiBackend::Monitors();
-  std::map<WindowHandle, std::vector<std::string>> drawn_;
+  // The texts visible in each window, by where they start: a text is gone
+  // once painted over, drawn over at its place, or cut off by a shrinking
+  // window, so the transcript reports only what is on screen.
+  struct DrawnText {
+    int x, y;
+    std::string text;
+  };
+  std::map<WindowHandle, std::vector<DrawnText>> drawn_;
   std::map<WindowHandle, std::string> tooltipShown_;
 };
 
