@@ -47,14 +47,22 @@ int Run(const std::vector<std::string>& args, const std::string& db) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Removed when the program ends, however the benchmarks return.
+struct TemporaryFolder {
+  std::string path;
+  ~TemporaryFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
 const std::string& Folder() {
-  static std::string folder = [] {
+  static TemporaryFolder folder{[] {
     char dir[] = "/tmp/gfxpick_bench_XXXXXX";
-    std::string made = mkdtemp(dir);
-    std::atexit([] { std::filesystem::remove_all(Folder()); });
-    return made;
-  }();
-  return folder;
+    if (!mkdtemp(dir)) std::abort();
+    return std::string(dir);
+  }()};
+  return folder.path;
 }
 
 // A database holding the driver's seed plus `count` added profiles.

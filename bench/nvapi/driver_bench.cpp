@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,11 +42,20 @@ std::string Name(int i) { return "/bench/Program Files/Tool " + std::to_string(i
 // and a processor setting, like the ones the program creates.
 void UseDatabase(int profiles) {
   static std::map<int, std::string> made;
-  static std::string dir = [] {
+  // Removed when the program ends, however the benchmarks return.
+  struct TemporaryFolder {
+    std::string path;
+    ~TemporaryFolder() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static TemporaryFolder folder{[] {
     char tmpl[] = "/tmp/bench-nvapi-XXXXXX";
     if (!::mkdtemp(tmpl)) std::abort();
     return std::string(tmpl);
-  }();
+  }()};
+  const std::string& dir = folder.path;
   std::string path = dir + "/driver-" + std::to_string(profiles) + ".db";
   ::setenv("GFXPICK_DRIVER_DB", path.c_str(), 1);
   if (made.count(profiles)) return;
