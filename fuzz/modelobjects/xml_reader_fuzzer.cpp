@@ -15,6 +15,7 @@
 #include "modelobjects/model_object_document.h"
 #include "modelobjects/model_temp_folder.h"
 #include "modelobjects/surface_texture_manager.h"
+#include "modelobjects/xml_io.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static ModelTempFolder* holder = [] {
@@ -28,8 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qsString error;
   if (text.find("<SurfaceTextureManager") != std::string::npos) {
     TiXmlDocument document;
-    document.Parse(text.c_str());
-    if (!document.Error() && document.RootElement()) {
+    if (ParseXmlText(document, text.c_str(), error) && document.RootElement()) {
       SurfaceTextureManager manager;
       manager.ReadXml(document.RootElement(), error);
     }

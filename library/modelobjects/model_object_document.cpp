@@ -11,12 +11,7 @@ std::unique_ptr<ModelObjectBase> ReadModelObjectXml(const char* text,
                                                     const std::vector<ModelObjectBase*>& scene,
                                                     qsString& error) {
   TiXmlDocument document;
-  document.Parse(text ? text : "", nullptr, TIXML_ENCODING_UTF8);
-  if (document.Error()) {
-    AddError(error, "Error: malformed XML: %s (line %d, column %d).\n", document.ErrorDesc(),
-             document.ErrorRow(), document.ErrorCol());
-    return nullptr;
-  }
+  if (!ParseXmlText(document, text, error)) return nullptr;
   const TiXmlElement* root = document.RootElement();
   if (!root) {
     error += "Error: the XML holds no element.\n";

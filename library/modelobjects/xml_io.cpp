@@ -81,3 +81,48 @@ bool ReadRealAttribute(const TiXmlElement* element, const char* name, double& ou
                        qsString& error) {
   return ReadRealText(AttributeText(element, name), What(element, name).c_str(), out, error);
 }
+
+bool IsWellFormedUtf8(const char* text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  while (*p) {
+    unsigned c = *p;
+    int more;
+    uint32_t code;
+    if (c < 0x80) {
+      ++p;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      more = 1, code = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      more = 2, code = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      more = 3, code = c & 0x07;
+    } else {
+      return false;
+    }
+    ++p;
+    for (int i = 0; i < more; ++i, ++p) {
+      if ((*p & 0xC0) != 0x80) return false;  // a cut character ends here, NUL included
+      code = code << 6 | (*p & 0x3F);
+    }
+    if ((more == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
+        (more == 3 && (code < 0x10000 || code > 0x10FFFF)))
+      return false;
+  }
+  return true;
+}
+
+bool ParseXmlText(TiXmlDocument& document, const char* text, qsString& error) {
+  if (!text) text = "";
+  if (!IsWellFormedUtf8(text)) {
+    error += "Error: malformed XML: the text is not UTF-8.\n";
+    return false;
+  }
+  document.Parse(text, nullptr, TIXML_ENCODING_UTF8);
+  if (document.Error()) {
+    AddError(error, "Error: malformed XML: %s (line %d, column %d).\n", document.ErrorDesc(),
+             document.ErrorRow(), document.ErrorCol());
+    return false;
+  }
+  return true;
+}

@@ -7,7 +7,17 @@
 
 #include "qs_string/qs_string.h"
 
+class TiXmlDocument;
 class TiXmlElement;
+
+// Parses XML text into `document`: false with the reason in `error` when the
+// text is not well-formed UTF-8 (TinyXML steps over a multi-byte character
+// by its lead byte and would read past the end of a cut one) or not
+// well-formed XML.
+bool ParseXmlText(TiXmlDocument& document, const char* text, qsString& error);
+// true when the text is well-formed UTF-8 (no overlong forms, surrogates or
+// code points above U+10FFFF).
+bool IsWellFormedUtf8(const char* text);
 
 // Fixed-point with `decimals` decimals, trailing zeros removed, a final '.'
 // followed by "0" (2.0 stays "2.0", 0.125 with 2 decimals is "0.13").

@@ -341,6 +341,9 @@ TEST_F(ModelObjectsXml, BadInputEndsInFalseWithAMessage) {
   } cases[] = {
       {"<ModelObj><Base name=\"x\"></ModelObj>", "Error: malformed XML"},
       {"", "Error: malformed XML"},
+      // A character cut at the end of the text (TinyXML would step past the end).
+      {"<Model \xe1URL=\"m.m\xe1\xe1", "Error: malformed XML: the text is not UTF-8.\n"},
+      {"<ModelObj><Base name=\"\xc0\xaf\"/></ModelObj>", "not UTF-8"},
       {"<Sky name=\"x\"/>", "Error: unknown model object element <Sky>.\n"},
       {"<ModelObj><Base/></ModelObj>", "Model must have name\n"},
       {"<Model URL=\"gone.mdl\"><ModelObj><Base name=\"x\"/></ModelObj></Model>",
