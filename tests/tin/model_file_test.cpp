@@ -9,6 +9,13 @@ using namespace model_test;
 
 namespace {
 
+// The files of every test go with the run.
+struct RemoveTempDir : ::testing::Environment {
+  void TearDown() override { std::filesystem::remove_all(TempDir()); }
+};
+const ::testing::Environment* const removeTempDir =
+    ::testing::AddGlobalTestEnvironment(new RemoveTempDir);
+
 // One triangle face (1,0,0) (0,2,0) (0,0,3) with the given colour.
 void OneFace(ZnModel& m, int colour, bool solid = false) {
   int32_t a = m.AddPoint(1, 0, 0), b = m.AddPoint(0, 2, 0), c = m.AddPoint(0, 0, 3);
