@@ -5,7 +5,10 @@
 #include <cstdint>
 
 #include "containers/zn_list_long.h"
+#include "tin/geometry_constants.h"
 #include "tin/zn_basic_shape.h"
+
+class ZnBasicModel;
 
 class ZnShape : public ZnBasicShape {
  public:
@@ -23,7 +26,17 @@ class ZnShape : public ZnBasicShape {
   void AddConnect(int32_t signedEdge) override { edges.Add(signedEdge); }
   void RemoveConnect(int32_t signedEdge) override;
 
+  // Extends the box by the shape's geometry: the ends of every edge it
+  // holds (a line's and a point's first edge included).
+  void ExtendBoundingBox(const ZnBasicModel& model, ZnPoint3& min, ZnPoint3& max) const;
+  // +1 when the shape runs along edge `edgeId` from its first to its second
+  // point, -1 against it, 0 when the neighbouring edges do not tell;
+  // `position` is the edge's slot in the list (0: the first slot holding it).
+  int GetEdgeDirection(const ZnBasicModel& model, int32_t edgeId, int position = 0) const;
+
   ZnListLong edges;
-  // 1 a line, 5 a point, anything else an outline face.
+  // 1 a line, 5 a point, 4 and 6 triangle faces, anything else an outline face.
   uint8_t kind = 0;
+  // Orientation spreads only between faces of one group.
+  uint8_t group = 1;
 };

@@ -1,0 +1,119 @@
+// Loading solid models against a plain read of the same file's bytes: a
+// 1M-facet binary STL (a torus of 1000 x 500 quads) and the same solid as a
+// 1M-triangle model file (compact form).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "tin/zn_model.h"
+
+namespace {
+
+constexpr int kU = 1000, kV = 500;
+
+std::string BenchPath(const char* ext) {
+  return "/tmp/zn_bench_torus_" + std::to_string(getpid()) + ext;
+}
+
+void Put(std::vector<uint8_t>& out, float v) {
+  uint8_t b[4];
+  std::memcpy(b, &v, 4);
+  out.insert(out.end(), b, b + 4);
+}
+
+const std::string& StlFile() {
+  static const std::string path = [] {
+    std::string p = BenchPath(".stl");
+    auto vertex = [](int i, int j, float* xyz) {
+      double u = 2 * M_PI * (i % kU) / kU, v = 2 * M_PI * (j % kV) / kV;
+      xyz[0] = float((3 + std::cos(v)) * std::cos(u));
+      xyz[1] = float((3 + std::cos(v)) * std::sin(u));
+      xyz[2] = float(std::sin(v));
+    };
+    std::vector<uint8_t> bytes(80, ' ');
+    uint32_t count = 2u * kU * kV;
+    for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(count >> (8 * i)));
+    bytes.reserve(84 + 50 * std::size_t(count));
+    for (int i = 0; i < kU; ++i)
+      for (int j = 0; j < kV; ++j) {
+        float a[3], b[3], c[3], d[3];
+        vertex(i, j, a), vertex(i + 1, j, b), vertex(i + 1, j + 1, c), vertex(i, j + 1, d);
+        const float* facets[2][3] = {{a, b, c}, {a, c, d}};
+        for (const auto& f : facets) {
+          for (int k = 0; k < 3; ++k) Put(bytes, 0);
+          for (int k = 0; k < 3; ++k)
+            for (int m = 0; m < 3; ++m) Put(bytes, f[k][m]);
+          bytes.push_back(0), bytes.push_back(0);
+        }
+      }
+    std::FILE* f = std::fopen(p.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return p;
+  }();
+  return path;
+}
+
+const std::string& ModelFile() {
+  static const std::string path = [] {
+    std::string p = BenchPath(".mdl");
+    ZnModel model;
+    model.LoadModel(StlFile().c_str(), 1, 0, true, 0);
+    model.SaveModel(p.c_str(), true);
+    return p;
+  }();
+  return path;
+}
+
+long FileSize(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::fseek(f, 0, SEEK_END);
+  long size = std::ftell(f);
+  std::fclose(f);
+  return size;
+}
+
+void RawRead(benchmark::State& state, const std::string& path) {
+  std::vector<char> buffer(1 << 20);
+  for (auto _ : state) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::size_t total = 0, n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) total += n;
+    std::fclose(f);
+    benchmark::DoNotOptimize(total);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * FileSize(path));
+}
+
+void Load(benchmark::State& state, const std::string& path) {
+  for (auto _ : state) {
+    ZnModel model;
+    model.LoadModel(path.c_str(), 1, 0, true, int(state.range(0)));
+    benchmark::DoNotOptimize(model.CountShapes());
+    state.PauseTiming();  // teardown is not loading
+    model.~ZnModel();
+    new (&model) ZnModel();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * FileSize(path));
+  state.counters["facets"] = 2.0 * kU * kV;
+}
+
+void BM_RawReadStl(benchmark::State& state) { RawRead(state, StlFile()); }
+void BM_LoadBinaryStl(benchmark::State& state) { Load(state, StlFile()); }
+void BM_RawReadModelFile(benchmark::State& state) { RawRead(state, ModelFile()); }
+void BM_LoadModelFile(benchmark::State& state) { Load(state, ModelFile()); }
+
+}  // namespace
+
+BENCHMARK(BM_RawReadStl)->Unit(benchmark::kMillisecond);
+// Argument: the inside-out test off (0) or on (1).
+BENCHMARK(BM_LoadBinaryStl)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RawReadModelFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadModelFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -1,0 +1,169 @@
+// Reading the model file's tagged records.
+#include <cmath>
+#include <cstdio>
+#include <unordered_map>
+#include <vector>
+
+#include "containers/zn_list.h"
+#include "fileutil/buffered_file.h"
+#include "qs_string/localisation.h"
+#include "tin/console.h"
+#include "tin/model_records.h"
+#include "tin/zn_model.h"
+
+std::vector<uint8_t> ModelHeaderPayload() {
+  std::vector<uint8_t> payload(kModelHeaderSize, 0);
+  char text[64];
+  int length = std::snprintf(text, sizeof text, "#Morwick Model %s\n", "$Revision: 21473 $");
+  for (int i = 0; i < length; ++i) payload[std::size_t(i)] = uint8_t(text[i]);
+  return payload;
+}
+
+namespace {
+
+// The fixed payload size of a known tag, whatever the record's length says;
+// 0 for a tag that is skipped.
+std::size_t PayloadSize(uint8_t tag) {
+  switch (tag) {
+    case kModelTagHeader: return kModelHeaderSize;
+    case kModelTagPoint: return 28;
+    case kModelTagEdge: return 20;
+    case kModelTagShape: return 7;
+    case kModelTagShapeEdge: return 8;
+    case kModelTagExtendedColour: return 2;
+    case kModelTagTriangle: return 14;
+    default: return 0;
+  }
+}
+
+const char* ShortReadMessage(uint8_t tag) {
+  switch (tag) {
+    case kModelTagPoint: return "Internal Error: Unable to read Point\n";
+    case kModelTagEdge: return "Internal Error: Unable to read Edge\n";
+    case kModelTagShape: return "Internal Error: Unable to read Shape\n";
+    case kModelTagShapeEdge: return "Internal Error: Unable to read ShapeEdge\n";
+    case kModelTagExtendedColour: return "Internal Error: Unable to read Triangle Extended Color\n";
+    case kModelTagTriangle: return "Internal Error: Unable to read Triangle\n";
+    default: return nullptr;
+  }
+}
+
+int32_t Lookup(const std::vector<int32_t>& map, int32_t number) {
+  return number > 0 && std::size_t(number) <= map.size() ? map[std::size_t(number - 1)] : 0;
+}
+
+}  // namespace
+
+bool ZnModel::ReadModelFile(const char* path, int defaultColour) {
+  std::FILE* stream = std::fopen(path, "rb");
+  if (!stream) {
+    ZnConsolePrint(Translate("File '%s' not found\n"), path);
+    return false;
+  }
+  long fileSize = 0;
+  if (std::fseek(stream, 0, SEEK_END) == 0) fileSize = std::ftell(stream);
+  std::rewind(stream);
+  if (!quiet_) ZnConsolePrint("\n%s...\n", Translate("Loading edges"));
+
+  std::vector<int32_t> pointIds, shapeIds;
+  std::unordered_map<int32_t, int32_t> edgeIds;
+  bool triangle = false;
+  int32_t lastTriangle = 0;
+  long consumed = 0, records = 0;
+  auto colourFor = [&](int colour) {
+    return (colour == 0 || colour == 7) && defaultColour > 0 ? defaultColour : colour;
+  };
+  {
+    BufferedFile file(stream);
+    uint8_t head[2], payload[kModelHeaderSize];
+    while (file.Read(head, 1, 2) == 2) {
+      uint8_t tag = head[0];
+      consumed += long(head[1]) + 1;
+      std::size_t size = PayloadSize(tag);
+      if (!size) {
+        // An unknown record: skip its bytes.
+        if (file.Read(payload, 1, head[1]) != head[1]) break;
+        continue;
+      }
+      if (file.Read(payload, 1, size) != size) {
+        if (const char* message = ShortReadMessage(tag); message && !quiet_)
+          ZnConsolePrint("%s", Translate(message));
+        break;
+      }
+      if (tag != kModelTagExtendedColour) triangle = tag == kModelTagTriangle;
+      switch (tag) {
+        case kModelTagPoint:
+          pointIds.push_back(AddPoint(ModelDouble(payload + 4), ModelDouble(payload + 12),
+                                      ModelDouble(payload + 20), 1.0));
+          break;
+        case kModelTagEdge: {
+          int32_t a = Lookup(pointIds, ModelInt32(payload + 4));
+          int32_t b = Lookup(pointIds, ModelInt32(payload + 8));
+          int32_t id = a && b && a != b ? AddEdge(a, b, ModelDouble(payload + 12)) : 0;
+          edgeIds[ModelInt32(payload)] = id;
+          break;
+        }
+        case kModelTagShape: {
+          ZnShape* shape = CreateShape();
+          shape->kind = payload[4];
+          shape->group = payload[5];
+          shape->colour = int16_t(colourFor(payload[6]));
+          shapeIds.push_back(AddShape(shape));
+          break;
+        }
+        case kModelTagShapeEdge: {
+          int32_t shapeId = Lookup(shapeIds, ModelInt32(payload));
+          auto found = edgeIds.find(ModelInt32(payload + 4));
+          int32_t edgeId = found == edgeIds.end() ? 0 : found->second;
+          ZnShape* shape = GetModelShape(shapeId);
+          ZnEdge* edge = GetModelEdge(edgeId);
+          if (shape && edge) {
+            edge->AddConnect(shapeId);
+            shape->edges.Add(edgeId);
+          }
+          break;
+        }
+        case kModelTagExtendedColour:
+          if (triangle) {
+            if (ZnShape* face = GetModelShape(lastTriangle))
+              face->colour = int16_t(ModelUInt16(payload));
+          } else if (!quiet_) {
+            ZnConsolePrint("%s", Translate("Internal Error: Extended Color Ignored\n"));
+          }
+          break;
+        case kModelTagTriangle: {
+          ZnShape* face = CreateShape();
+          face->kind = 6;
+          face->group = payload[12];
+          face->colour = int16_t(colourFor(payload[13]));
+          int32_t id = AddShape(face);
+          shapeIds.push_back(id);
+          lastTriangle = id;
+          int32_t v[4] = {Lookup(pointIds, ModelInt32(payload)),
+                          Lookup(pointIds, ModelInt32(payload + 4)),
+                          Lookup(pointIds, ModelInt32(payload + 8)), 0};
+          v[3] = v[0];
+          for (int i = 0; i < 3; ++i) {
+            if (!v[i] || !v[i + 1] || v[i] == v[i + 1]) continue;
+            int32_t edgeId = AddEdge(v[i], v[i + 1], 0);
+            if (ZnEdge* edge = GetModelEdge(edgeId)) {
+              edge->AddConnect(id);
+              face->edges.Add(edgeId);
+            }
+          }
+          break;
+        }
+        default:
+          break;
+      }
+      if (++records % 5000 == 0 && !quiet_)
+        ZnConsolePrint("%s %ld %s %s %ld %s%c", Translate("Loaded"), long(CountPoints()),
+                       Translate("points"), Translate("and"), long(CountEdges()),
+                       Translate("edges"), '\r');
+    }
+  }
+  (void)fileSize;
+  (void)consumed;
+  std::fclose(stream);
+  return true;
+}

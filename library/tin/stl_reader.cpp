@@ -1,0 +1,85 @@
+// STL import: the ASCII form line by line, the binary form (80-byte header,
+// a 32-bit little-endian facet count, 50-byte facets) recognised by its size.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "fileutil/buffered_file.h"
+#include "tin/zn_model.h"
+
+namespace {
+
+float ReadFloat(const uint8_t* p) {
+  uint32_t u = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+  float f;
+  std::memcpy(&f, &u, 4);
+  return f;
+}
+
+}  // namespace
+
+int ZnModel::ReadBinaryStl(const char* path) {
+  std::FILE* stream = std::fopen(path, "rb");
+  if (!stream) return 0;
+  uint8_t header[84];
+  long size = -1;
+  if (std::fseek(stream, 0, SEEK_END) == 0) size = std::ftell(stream);
+  std::rewind(stream);
+  // A file is binary exactly when its size is 84 + 50 x its facet count,
+  // whatever its header says ("solid" included).
+  if (size < 84 || std::fread(header, 1, 84, stream) != 84) {
+    std::fclose(stream);
+    return -1;
+  }
+  uint32_t count = uint32_t(header[80]) | uint32_t(header[81]) << 8 | uint32_t(header[82]) << 16 |
+                   uint32_t(header[83]) << 24;
+  if (uint64_t(size) != 84 + 50 * uint64_t(count)) {
+    std::fclose(stream);
+    return -1;
+  }
+  {
+    BufferedFile file(stream);
+    uint8_t facet[50];
+    for (uint32_t i = 0; i < count && file.Read(facet, 1, 50) == 50; ++i) {
+      int32_t v[3];
+      for (int k = 0; k < 3; ++k) {
+        const uint8_t* p = facet + 12 + 12 * k;
+        v[k] = AddPoint(ReadFloat(p), ReadFloat(p + 4), ReadFloat(p + 8), 1.0);
+      }
+      AddTriangleFace(v[0], v[1], v[2], false);
+    }
+  }
+  std::fclose(stream);
+  return 1;
+}
+
+bool ZnModel::ReadAsciiStl(const char* path) {
+  std::FILE* stream = std::fopen(path, "r");
+  if (!stream) return false;
+  char line[256];
+  int32_t vertex[3] = {0, 0, 0};
+  long vertices = 0;
+  while (std::fgets(line, sizeof line, stream)) {
+    if (!std::strstr(line, "vertex")) continue;
+    const char* token[4];
+    int tokens = 0;
+    for (char* p = line; *p && tokens < 4;) {
+      while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') *p++ = '\0';
+      if (!*p) break;
+      token[tokens++] = p;
+      while (*p && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') ++p;
+    }
+    if (tokens < 4) continue;
+    double xyz[3];
+    for (int k = 0; k < 3; ++k) {
+      char* end;
+      xyz[k] = std::strtod(token[k + 1], &end);
+    }
+    vertex[vertices % 3] = AddPoint(xyz[0], xyz[1], xyz[2], 1.0);
+    if (++vertices % 3 == 0) AddTriangleFace(vertex[0], vertex[1], vertex[2], false);
+  }
+  std::fclose(stream);
+  return true;
+}
