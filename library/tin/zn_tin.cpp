@@ -71,6 +71,7 @@ void ZnTIN::DiscardContents() {
   points_.AbandonAll();
   ReleasePools();
   DropTriangleIndex();
+  overview_.reset();
   if (workQueue_) workQueue_->Clear();
   recentTriangles_.Clear();
   recentTriangles_.SetLimit(3);
