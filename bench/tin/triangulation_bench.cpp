@@ -51,13 +51,18 @@ long StatusKb(const char* key) {
   return 0;
 }
 
-// Resets the process's peak resident size to the current one.
+// Resets the process's peak resident size to the current one where the
+// system allows it; run one case per process (--benchmark_filter) for a
+// peak of that case alone.
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 long sinkTexts = 0;
 
+// Peak above the resident size before the case, and the resident growth
+// while the result is still alive.
 void Report(benchmark::State& state, long rssBefore, double seconds) {
   state.counters["peak_MB"] = double(StatusKb("VmHWM:") - rssBefore) / 1024.0;
+  state.counters["live_MB"] = double(StatusKb("VmRSS:") - rssBefore) / 1024.0;
   state.counters["seconds"] = seconds;
 }
 
@@ -71,12 +76,19 @@ void BM_Zn(benchmark::State& state, const std::vector<P3>& pts, int breaklines) 
     tin->SetProgressSink([](const char*) { ++sinkTexts; });
     for (const P3& p : pts) tin->AddPoint(p.x, p.y, p.z);
     if (breaklines) {
-      // Short segments between random pairs of nearby points.
+      // Breaklines of ten segments each, from a random point through its
+      // successive nearest new neighbours: short segments, as surveyed.
       std::mt19937 rng(3);
-      std::uniform_int_distribution<int> pick(1, int(pts.size()) - 2000);
-      for (int i = 0; i < breaklines; ++i) {
+      std::uniform_int_distribution<int> pick(1, int(pts.size()));
+      for (int made = 0; made < breaklines;) {
         int32_t a = pick(rng);
-        tin->SetEdgeHard(tin->AddEdge(a, a + 1));
+        for (int k = 0; k < 10 && made < breaklines; ++k) {
+          int32_t b = tin->Points().FindClosest(a);
+          if (!b || tin->FindEdge(a, b)) break;
+          tin->SetEdgeHard(tin->AddEdge(a, b));
+          ++made;
+          a = b;
+        }
       }
     }
     auto added = std::chrono::steady_clock::now();

@@ -150,7 +150,7 @@ int ZnTIN::InsertBreakline(int32_t id, int noSwap, int useElevation, int clearCr
     return v != ia && PointOnSegment(A, B, q, tol, 1);
   };
   // A vertex on the line: split the breakline there.
-  auto vertexOnLine = [&](int32_t w) {
+  auto vertexOnLine = [&](int32_t w, int32_t edgeEnd1, int32_t edgeEnd2) {
     if (w == ib) return 0;
     ZnPoint3 W = GetPoint(w)->Location();
     double lineZ = useElevation ? W.z : LineElevation(A, B, W);
@@ -158,8 +158,8 @@ int ZnTIN::InsertBreakline(int32_t id, int noSwap, int useElevation, int clearCr
     if (delta > 10 * tol) {
       ZnPoint3 cross{W.x, W.y, W.z};
       if (issueLog_) {
-        // The edge whose vertex lies on the line: one at W, as found.
-        ZnPoint3 other[2] = {W, W};
+        // The edge whose vertex lies on the line.
+        ZnPoint3 other[2] = {GetPoint(edgeEnd1)->Location(), GetPoint(edgeEnd2)->Location()};
         LogIssue(issueLog_, "t-intersect", cross, delta, line, other);
       } else if (!quiet_) {
         ZnConsolePrint(Translate("\nFound 'T' intersection at (%.3f,%.3f), elevation difference of %.5f, using elevation %.3f...\n"),
@@ -228,7 +228,7 @@ int ZnTIN::InsertBreakline(int32_t id, int noSwap, int useElevation, int clearCr
         ZnPoint3 W = GetPoint(w)->Location();
         double along = (W.x - A.x) * (B.x - A.x) + (W.y - A.y) * (B.y - A.y);
         if (along <= 0) continue;
-        return vertexOnLine(w);
+        return vertexOnLine(w, c.u, c.w);
       }
       if (moved) break;
     }

@@ -1,6 +1,7 @@
 // The empty-circle test and the edge swaps that restore it.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "tin/exact_predicates.h"
 #include "tin/plane_geometry.h"
@@ -78,7 +79,18 @@ int ZnTIN::LegalizeEdge(int32_t id, int swapRatio, int depth) {
   ZnTri marks[2];
   marks[0].CopyMarks(*tri1);
   marks[1].CopyMarks(*tri2);
-  int32_t ac = FindEdge(a, c), cb = FindEdge(c, b), bd = FindEdge(b, d), da = FindEdge(d, a);
+  // The outer edges are the triangles' other edges: no search needed.
+  int32_t ac = 0, cb = 0, bd = 0, da = 0;
+  for (int32_t ref : tri1->edges) {
+    ZnUniEdge* side = GetUniEdge(std::abs(ref));
+    if (side == edge) continue;
+    (side->first == a || side->second == a ? ac : cb) = std::abs(ref);
+  }
+  for (int32_t ref : tri2->edges) {
+    ZnUniEdge* side = GetUniEdge(std::abs(ref));
+    if (side == edge) continue;
+    (side->first == a || side->second == a ? da : bd) = std::abs(ref);
+  }
   RemoveShape(t1, false);
   RemoveShape(t2, false);
   int32_t diagonal;

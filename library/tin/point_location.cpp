@@ -134,7 +134,10 @@ int32_t ZnTIN::FindTriangle(const ZnPoint3& q, int edgeAllowed) {
   // Recent triangles, newest first.
   int32_t newest = 0;
   int tested = 0;
-  for (int i = recentTriangles_.CountItems(); i >= 1 && tested < 4; --i) {
+  // Dead entries are skipped, but only among the newest few: the list can
+  // hold up to 200 ids, most of them long gone while points are inserted.
+  const int count = recentTriangles_.GetCount();  // slots; emptied ones read 0
+  for (int i = count; i >= 1 && i > count - 16 && tested < 4; --i) {
     int32_t t = recentTriangles_.Get(i);
     if (t <= 0 || !GetTriangle(t)) continue;
     if (!newest) newest = t;
@@ -185,7 +188,7 @@ int32_t ZnTIN::FindTriangle(const ZnPoint3& q, int edgeAllowed) {
     ++outlineRebuilds;
     ComputeOutline();
   }
-  if (recentTriangles_.CountItems() > 0 && HasOutline() && !InsideLoops(outline_, q)) return -1;
+  if (recentTriangles_.GetCount() > 0 && HasOutline() && !InsideLoops(outline_, q)) return -1;
   if (!GetTriangleIndex() && recentTriangles_.GetLimit() < CountShapes()) BuildTriangleIndex();
   if (RegionQuadTree* index = GetTriangleIndex()) {
     ZnPlanBox box{q.x - 1e-4, q.y - 1e-4, q.x + 1e-4, q.y + 1e-4};
@@ -204,9 +207,16 @@ int32_t ZnTIN::FindTriangle(const ZnPoint3& q, int edgeAllowed) {
 int32_t ZnTIN::LocatePoint(ZnPoint* point, int edgeAllowed) {
   if (!point) return -1;
   ZnPoint3 q = point->Location();
-  if (point->triangle > 0 && GetTriangle(point->triangle) &&
-      PointInTriangle(point->triangle, q, edgeAllowed, 0))
-    return point->triangle;
+  if (point->triangle > 0 && GetTriangle(point->triangle)) {
+    if (PointInTriangle(point->triangle, q, edgeAllowed, 0)) return point->triangle;
+    // A hint near the point (the previous point's triangle, while points
+    // are inserted in index order): walk from it before searching.
+    int32_t t = WalkAcross(*this, point->triangle, q, 64 + int(std::sqrt(double(CountShapes()))));
+    if (t > 0 && PointInTriangle(t, q, edgeAllowed, 0)) {
+      recentTriangles_.Add(t);
+      return point->triangle = t;
+    }
+  }
   point->triangle = FindTriangle(q, edgeAllowed);
   return point->triangle;
 }

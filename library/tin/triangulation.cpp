@@ -225,13 +225,18 @@ int ZnTIN::InsertRemainingPoints(int noSwap) {
   points_.ListInTreeOrder(order);
   int visited = 0;
   long inserted = 0;
+  int32_t hint = -1;
   for (int slot = order.Next(0); slot; slot = order.Next(slot)) {
     int32_t id = order.Get(slot);
     ZnPoint* p = GetPoint(id);
     if (!p || (p->outputMark & kPointInserted) || p->outputMark == kFramePoint) continue;
     ++visited;
-    if (InsertPoint(id, noSwap, 0, 0)) ++inserted;
-    if (inserted % 25000 == 0 && inserted) {
+    // The previous point lies near (index order): its triangle is the
+    // first guess.
+    if (p->triangle <= 0) p->triangle = hint;
+    if (!InsertPoint(id, noSwap, 0, 0)) continue;
+    if (ZnPoint* done = GetPoint(id)) hint = done->triangle;
+    if (++inserted % 25000 == 0) {
       std::string text = Format("Inserted %ld points", inserted);
       Progress("\r%s", text.c_str());
     }

@@ -91,6 +91,23 @@ TEST(InsertBreakline, ThroughExistingVerticesIsSplitThere) {
             std::string::npos);
   EXPECT_EQ(tin.failedBreaklines, 0);
   ExpectCovered(tin);
+  // With an issue log the vertex goes there instead of the console.
+  ConsoleCapture quietConsole;
+  ZnTIN logged;
+  ZnUniTable log;
+  logged.SetIssueLog(&log);
+  Grid h(logged);
+  logged.SetEdgeHard(logged.AddEdge(h.id[5][0], h.id[5][10]));
+  ASSERT_EQ(logged.triangulate(1, 0, 0, 0, 0), 1);
+  EXPECT_EQ(quietConsole.Text().find("Found 'T' intersection"), std::string::npos);
+  ZnUniRecordBase* record = log.GetFirstRecord();
+  ASSERT_NE(record, nullptr);
+  EXPECT_STREQ(record->GetType(), "t-intersect");
+  double delta = 0, x = 0;
+  EXPECT_TRUE(record->GetDouble("delta_elev", delta));
+  EXPECT_DOUBLE_EQ(delta, 3);
+  EXPECT_TRUE(record->GetDouble("cross[0]", x));
+  EXPECT_DOUBLE_EQ(x, 5);
 }
 
 TEST(InsertBreakline, CrossingBreaklines) {
