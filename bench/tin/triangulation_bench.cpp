@@ -129,6 +129,10 @@ const std::vector<P3>& Uniform1M() {
   static const auto pts = Uniform(1000000);
   return pts;
 }
+const std::vector<P3>& Grid250k() {
+  static const auto pts = PerturbedGrid(500);
+  return pts;
+}
 const std::vector<P3>& Grid1M() {
   static const auto pts = PerturbedGrid(1000);
   return pts;
@@ -138,6 +142,8 @@ void ZnUniform100k(benchmark::State& s) { BM_Zn(s, Uniform100k(), 0); }
 void CgalUniform100k(benchmark::State& s) { BM_Cgal(s, Uniform100k()); }
 void ZnUniform1M(benchmark::State& s) { BM_Zn(s, Uniform1M(), 0); }
 void CgalUniform1M(benchmark::State& s) { BM_Cgal(s, Uniform1M()); }
+void ZnGrid250k(benchmark::State& s) { BM_Zn(s, Grid250k(), 0); }
+void CgalGrid250k(benchmark::State& s) { BM_Cgal(s, Grid250k()); }
 void ZnGrid1M(benchmark::State& s) { BM_Zn(s, Grid1M(), 0); }
 void CgalGrid1M(benchmark::State& s) { BM_Cgal(s, Grid1M()); }
 void ZnUniform1MBreaklines10k(benchmark::State& s) { BM_Zn(s, Uniform1M(), 10000); }
@@ -148,6 +154,8 @@ BENCHMARK(ZnUniform100k)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(CgalUniform100k)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ZnUniform1M)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(CgalUniform1M)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ZnGrid250k)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(CgalGrid250k)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ZnGrid1M)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(CgalGrid1M)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ZnUniform1MBreaklines10k)->Unit(benchmark::kMillisecond)->Iterations(1);

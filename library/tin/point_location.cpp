@@ -182,6 +182,13 @@ int32_t ZnTIN::FindTriangle(const ZnPoint3& q, int edgeAllowed) {
       }
     }
   }
+  // Inside the frame a walk always arrives; only the step budget stopped
+  // it above. The triangle index (below) grows with every triangle and
+  // is kept for locations off the triangulation.
+  if (newest && triangulating) {
+    int32_t t = WalkAcross(*this, newest, q, 4 * CountShapes() + 16);
+    if (t > 0) return found(t);
+  }
   // Slow searches from here on.
   if (++slowSearches > 100000) slowSearches = outlineRebuilds = 0;
   if (!HasOutline() && 1000.0 * outlineRebuilds < slowSearches) {

@@ -493,6 +493,7 @@ int ZnTIN::triangulate(int mode, int keepFrame, int allHard, int noSwap, int use
     Remember(*this, AddTriangle(fe[0], fe[1], fe[4], 0, 1));
     Remember(*this, AddTriangle(fe[4], fe[2], fe[3], 0, 1));
     failedBreaklines = crossingBreaklines = 0;
+    triangulating = 1;
     ZnSurfaceStatistics before;
     SurfaceStatistics(&before);
     if (!quiet_) ZnConsolePrint("\n%s...", Translate("Inserting points"));
@@ -567,6 +568,7 @@ int ZnTIN::triangulate(int mode, int keepFrame, int allHard, int noSwap, int use
         std::fabs(before.planArea - after.planArea) / before.planArea * 100 > 1e-6)
       ZnConsolePrint(Translate("Warning: The resulting triangulation appears to have gaps (%f vs %f).\n"),
                      before.planArea, after.planArea);
+    triangulating = 0;
     frame = 1;
     if (!keepFrame) {
       for (int32_t id : f) RemovePoint(id);

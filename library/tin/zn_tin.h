@@ -207,6 +207,8 @@ class ZnTIN : public ZnBasicModel {
   int32_t checkAfterFaces = 0;
   int32_t fillLoopsFlag = 0;
   int32_t creatingTriangles = 0;
+  // Set while triangulate's frame surrounds every location.
+  int32_t triangulating = 0;
 
  protected:
   // Change hooks, called by the topology operations; removal hooks run
