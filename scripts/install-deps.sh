@@ -7,6 +7,9 @@ packages=(
   cmake ninja-build clang libclang-rt-14-dev g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libnanoflann-dev
+  libcgal-dev
+  libgmp-dev
+  libmpfr-dev
   libsqlite3-dev sqlite3 zlib1g-dev libtinyxml-dev libglew-dev
   libgl-dev libglx-dev libgl1-mesa-dri libglx-mesa0 libpng-dev
   libgtk-3-dev gettext

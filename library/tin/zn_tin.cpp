@@ -71,6 +71,7 @@ void ZnTIN::DiscardContents() {
   points_.AbandonAll();
   ReleasePools();
   DropTriangleIndex();
+  overview_.reset();
   if (workQueue_) workQueue_->Clear();
   recentTriangles_.Clear();
   recentTriangles_.SetLimit(3);
@@ -218,6 +219,11 @@ ZnUniEdge* ZnTIN::NewEdge(int32_t a, int32_t b) {
 int32_t ZnTIN::FindEdge(int32_t a, int32_t b) const {
   const ZnPoint* p = points_.Get(a);
   if (!p || a == b) return 0;
+  // Scan the shorter edge list: a frame corner can end thousands of edges.
+  if (const ZnPoint* q = points_.Get(b); q && q->connect.GetCount() < p->connect.GetCount()) {
+    p = q;
+    b = a;
+  }
   for (int slot = p->connect.Next(0); slot; slot = p->connect.Next(slot)) {
     int32_t id = p->connect.Get(slot);
     const ZnBasicEdge* edge = edges_.Get(id);

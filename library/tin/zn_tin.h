@@ -20,7 +20,18 @@
 #include "tin/zn_uni_edge.h"
 #include "unirecord/uni_record.h"
 
+class ZnShape;
 class ZnUniTable;
+struct ZnPlanBox;
+
+// Figures of a surface's triangles (category 1, positive plan area).
+struct ZnSurfaceStatistics {
+  double meanElevation = 0;
+  double slope = 0;  // plan-area-weighted mean gradient (rise over run)
+  double planArea = 0;
+  double surfaceArea = 0;
+  double diagonal = 0;  // of the extent of the counted triangles' vertices
+};
 
 // A closed list of 3D points; outer loops count positively in areas, holes
 // negatively.
@@ -83,6 +94,44 @@ class ZnTIN : public ZnBasicModel {
   ZnUniEdge* GetUniEdge(int32_t id) const { return static_cast<ZnUniEdge*>(edges_.Get(id)); }
   ZnTri* GetTriangle(int32_t id) const { return static_cast<ZnTri*>(shapes_.Get(id)); }
   int CountTriangles() const { return CountShapes(); }
+
+  // ---- triangulation (triangulation.cpp, point_location.cpp,
+  // legalisation.cpp) ----
+  // 1 done, 0 refused or failed. `mode` 1 forces the hard edges in.
+  int triangulate(int mode, int keepFrame, int allHard, int noSwap, int useElevation);
+  int InsertPoint(int32_t id, int noSwap, int reinsertConnected, int swapRatio);
+  int InsertRemainingPoints(int noSwap);
+  int LegalizeEdge(int32_t edge, int swapRatio, int depth);
+  // True when edge AB of the quadrilateral A, C, B, D must be swapped.
+  bool InCircle(const ZnPoint3& a, const ZnPoint3& c, const ZnPoint3& b, const ZnPoint3& d) const;
+  int32_t FindTriangle(const ZnPoint3& q, int edgeAllowed);
+  int32_t LocatePoint(ZnPoint* point, int edgeAllowed);
+  bool PointInTriangle(int32_t tri, const ZnPoint3& q, int edgeAllowed, int boundary);
+  int32_t WalkToward(int32_t vertex, const ZnPoint3& q, int edgeAllowed);
+  void BuildOverview(int step, int insert, int insertedOnly, int noSwap);
+  ZnTIN* GetOverview() const { return overview_.get(); }
+  double AverageSpacing();
+  void SurfaceStatistics(ZnSurfaceStatistics* out, const ZnPlanBox* clip = nullptr);
+  // Without loops, traces them from the surface's outline.
+  void ComputeOutline(const std::vector<ZnLoop>* loops = nullptr);
+  // Removes point `from` after moving its edges to `into`.
+  void MergePoints(int32_t from, int32_t into);
+  // Makes the triangulated area convex again after the frame is removed.
+  int CloseConvexHull();
+  // Forces the sides of the data's convex hull in while the frame stands.
+  int ForceConvexHull(int noSwap);
+
+  // ---- breaklines, polygons, faces (breakline.cpp, face_tracing.cpp) ----
+  int InsertBreakline(int32_t edge, int noSwap, int useElevation, int clearCrossed, int swapRatio);
+  void TriangulatePolygon(const std::vector<int32_t>& chain);
+  bool SplitChain(const std::vector<int32_t>& chain, std::vector<int32_t>* first,
+                  std::vector<int32_t>* second);
+  double LineDistance(int32_t p, int32_t a, int32_t b, ZnPoint3* foot = nullptr) const;
+  void CreateTriangles(int fill);
+  // The caller owns the shape.
+  ZnShape* TraceFace(int32_t edge, int side, int mode, int report, int marked);
+  void FillLoops(const std::vector<ZnLoop>& faces, const std::vector<ZnLoop>* keepEmpty);
+  std::vector<ZnLoop> ComputeOutlineLoops(int holes, int useCache, int silent);
 
   // ---- state ----
   int IsTrue3D() const { return true3D_; }
@@ -155,6 +204,11 @@ class ZnTIN : public ZnBasicModel {
   int32_t loadLimit = 2147483647;
   int32_t loadError = 0;
   int32_t keepStructure = 0;
+  int32_t checkAfterFaces = 0;
+  int32_t fillLoopsFlag = 0;
+  int32_t creatingTriangles = 0;
+  // Set while triangulate's frame surrounds every location.
+  int32_t triangulating = 0;
 
  protected:
   // Change hooks, called by the topology operations; removal hooks run
@@ -167,7 +221,9 @@ class ZnTIN : public ZnBasicModel {
   virtual void OnPointMoved(int32_t id);
   virtual void OnPointRemoved(int32_t id, ZnPoint* point);
 
-  HistoryStep* OpenStep() { return history_ ? history_->OpenStep() : nullptr; }
+  // Text to the console (unless quiet) and to the progress sink.
+  void Progress(const char* consoleFormat, const char* text, bool toSink = true);
+  HistoryStep* OpenStep(bool absorbing = false) { return history_ ? history_->OpenStep(absorbing) : nullptr; }
   void CloseStep(HistoryStep* step) {
     if (history_) history_->CloseStep(step);
   }
@@ -195,6 +251,7 @@ class ZnTIN : public ZnBasicModel {
   ZnPoint3 boundsMin_{0, 0, 0}, boundsMax_{0, 0, 0};
   qsString fileName_;
   ZnTIN* referenceSurface_ = nullptr;
+  std::unique_ptr<ZnTIN> overview_;
   double tolerance_ = 1e-6;
   ProgressSink progressSink_ = nullptr;
   std::unique_ptr<HistoryRecorder> history_;

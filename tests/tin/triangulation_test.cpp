@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tin/exact_predicates.h"
+#include "tin/zn_tin.h"
+#include "tin_fixture.h"
+#include "triangulation_oracle.h"
+
+namespace {
+
+using Points = std::vector<ZnPoint3>;
+
+Points Random(int n, double x0, double y0, double size, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> u(0, size);
+  Points pts;
+  for (int i = 0; i < n; ++i) pts.push_back({x0 + u(rng), y0 + u(rng), u(rng) / size * 10});
+  return pts;
+}
+
+Points Grid(int n, double x0, double y0, double step) {
+  Points pts;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) pts.push_back({x0 + i * step, y0 + j * step, double((i * 7 + j * 3) % 11)});
+  return pts;
+}
+
+Points Circles() {
+  Points pts;
+  for (int ring = 1; ring <= 3; ++ring)
+    for (int k = 0; k < 60; ++k) {
+      double a = 2 * M_PI * k / 60;
+      pts.push_back({100 + 10 * ring * std::cos(a), 200 + 10 * ring * std::sin(a), double(ring)});
+    }
+  pts.push_back({100, 200, 0});
+  return pts;
+}
+
+Points Clusters() {
+  Points pts;
+  std::mt19937 rng(7);
+  std::normal_distribution<double> g(0, 0.05);
+  const double centres[4][2] = {{0, 0}, {50, 3}, {20, 40}, {49, 41}};
+  for (const auto& c : centres)
+    for (int i = 0; i < 300; ++i) pts.push_back({c[0] + g(rng), c[1] + g(rng), 1});
+  return pts;
+}
+
+// A long, nearly straight boundary: hull points the frame's circles can hold.
+Points FlatArc() {
+  Points pts;
+  for (int i = 0; i <= 200; ++i) {
+    double x = i * 5.0;
+    pts.push_back({x, 1e-4 * (x - 500) * (x - 500) / 500, 0});
+  }
+  for (int i = 0; i < 200; ++i) pts.push_back({2.5 + i * 5.0, 300.0 + (i % 3), 1});
+  return pts;
+}
+
+struct Built {
+  ZnTIN tin;
+  Points input;  // after merging: the locations the surface keeps
+};
+
+void Build(Built& b, const Points& pts) {
+  b.tin.SetQuiet(true);
+  for (const ZnPoint3& p : pts) b.tin.AddPoint(p.x, p.y, p.z);
+  for (int id = b.tin.Points().Next(0); id; id = b.tin.Points().Next(id))
+    b.input.push_back(b.tin.GetPoint(id)->Location());
+  ASSERT_EQ(b.tin.triangulate(1, 0, 0, 0, 0), 1);
+}
+
+TEST(Triangulate, PointSetsAgainstTheExactOracle) {
+  Points duplicates = Random(400, 0, 0, 10, 3);
+  Points beyond = duplicates;
+  for (int i = 0; i < 100; ++i) {
+    duplicates.push_back({duplicates[i].x + 3e-7, duplicates[i].y, duplicates[i].z});  // merged
+    beyond.push_back({beyond[i].x + 5e-6, beyond[i].y - 4e-6, beyond[i].z});          // kept
+  }
+  Points mm = Random(1500, 500000, 4000000, 1.0, 11);  // millimetre spacing, survey coordinates
+  Points mmGrid = Grid(30, 500000.0005, 4000000.0005, 0.001);
+  Points km = Random(800, 0, 0, 5e6, 13);
+  const struct {
+    const char* what;
+    Points pts;
+    int expectedPoints;
+  } cases[] = {
+      {"uniform random", Random(2000, 0, 0, 100, 1), 2000},
+      {"grid with collinear rows", Grid(40, 0, 0, 1), 1600},
+      {"rotated-free grid at survey coordinates", Grid(25, 500000, 4000000, 2.5), 625},
+      {"points on circles", Circles(), 181},
+      {"clusters", Clusters(), 1200},
+      {"duplicates within the tolerance merge", duplicates, 400},
+      {"duplicates beyond the tolerance stay", beyond, 500},
+      {"millimetre spacing at 500000/4000000", mm, 1500},
+      {"millimetre grid at 500000/4000000", mmGrid, 900},
+      {"kilometre spacing", km, 800},
+      {"long nearly straight boundary", FlatArc(), 401},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Built b;
+    Build(b, c.pts);
+    EXPECT_EQ(b.tin.CountPoints(), c.expectedPoints);
+    oracle::ExpectSound(b.tin, b.input);
+  }
+}
+
+TEST(Triangulate, NotchesInTheHullAreClosed) {
+  // A boundary triangle whose apex lies inside, taken out, leaves a notch;
+  // closing the hull fills it again.
+  Built b;
+  Build(b, FlatArc());
+  auto interior = [&](int32_t point) {
+    ZnPoint* p = b.tin.GetPoint(point);
+    for (int s = p->connect.Next(0); s; s = p->connect.Next(s)) {
+      ZnUniEdge* e = b.tin.GetUniEdge(p->connect.Get(s));
+      if (!e->positive || !e->negative) return false;
+    }
+    return true;
+  };
+  int32_t notch = 0;
+  for (int t = b.tin.Shapes().Next(0); t && !notch; t = b.tin.Shapes().Next(t)) {
+    int32_t v[3];
+    b.tin.GetTriangleVertices(t, &v[0], &v[1], &v[2]);
+    int boundary = 0;
+    for (int32_t ref : b.tin.GetTriangle(t)->edges) {
+      ZnUniEdge* e = b.tin.GetUniEdge(std::abs(ref));
+      if (!e->positive || !e->negative) ++boundary;
+    }
+    if (boundary == 1 && (interior(v[0]) || interior(v[1]) || interior(v[2]))) notch = t;
+  }
+  ASSERT_GT(notch, 0);
+  b.tin.RemoveShape(notch, true);
+  oracle::Report raw = oracle::Check(b.tin, b.input);
+  EXPECT_LT(raw.area, raw.hullArea * (1 - 1e-9));
+  EXPECT_EQ(b.tin.CloseConvexHull(), 1);
+  oracle::ExpectSound(b.tin, b.input);
+}
+
+TEST(Triangulate, DegenerateAndRefusedInputs) {
+  {
+    ConsoleCapture console;
+    ZnTIN tin;
+    for (int i = 0; i < 10; ++i) tin.AddPoint(i, 2 * i, 0);
+    tin.AddPoint(3, 3, 0);  // still under 1e-6 in neither width nor height? no: a real box
+    ZnTIN line;
+    for (int i = 0; i < 10; ++i) line.AddPoint(i, 5, 0);
+    EXPECT_EQ(line.triangulate(1, 0, 0, 0, 0), 0);
+    EXPECT_EQ(line.CountTriangles(), 0);
+    EXPECT_NE(console.Text().find("The data can not be triagulated"), std::string::npos);
+  }
+  {
+    ZnTIN one;
+    one.AddPoint(1, 1, 1);
+    EXPECT_EQ(one.triangulate(1, 0, 0, 0, 0), 0);
+  }
+  {
+    ConsoleCapture console;
+    ZnTIN solid(1);
+    solid.AddPoint(0, 0, 0);
+    solid.AddPoint(1, 0, 0);
+    solid.AddPoint(0, 1, 0);
+    EXPECT_EQ(solid.triangulate(1, 0, 0, 0, 0), 0);
+    EXPECT_NE(console.Text().find("This TIN method is specific to non-3D TINs - line "), std::string::npos);
+  }
+}
+
+TEST(Triangulate, KeepFrameWarningsAndProgress) {
+  static std::vector<std::string> sink;
+  sink.clear();
+  ConsoleCapture console;
+  ZnTIN tin;
+  tin.SetProgressSink([](const char* text) { sink.push_back(text); });
+  for (const ZnPoint3& p : Random(60, 10, 20, 4, 5)) tin.AddPoint(p.x, p.y, p.z);
+  ASSERT_EQ(tin.triangulate(1, 1, 0, 0, 0), 1);
+  EXPECT_EQ(tin.frame, 1);
+  int framePoints = 0;
+  for (int id = tin.Points().Next(0); id; id = tin.Points().Next(id)) {
+    ZnPoint* p = tin.GetPoint(id);
+    if (p->outputMark != 2) continue;
+    ++framePoints;
+    EXPECT_TRUE(p->x < 10 - 30 || p->x > 14 + 30);  // ten widths beyond the data
+  }
+  EXPECT_EQ(framePoints, 4);
+  EXPECT_NE(console.Text().find("Inserting points..."), std::string::npos);
+  EXPECT_NE(console.Text().find("Inserted 60 points"), std::string::npos);
+  ASSERT_FALSE(sink.empty());
+  EXPECT_EQ(sink.back(), "Inserted 60 points");
+  ConsoleCapture again;
+  tin.triangulate(1, 0, 0, 0, 0);
+  EXPECT_NE(again.Text().find("Warning: triangulate called on a non-empty triangulation!"), std::string::npos);
+}
+
+TEST(InCircle, FixedThresholdRegimes) {
+  ZnTIN tin;
+  // Unit size: a determinant below 1e-6 leaves the diagonal, as does an
+  // exactly cocircular quadrilateral.
+  ZnPoint3 a{0, 0, 0}, b{1, 1, 0}, c{1, 0, 0}, d{0, 1, 0};
+  EXPECT_FALSE(tin.InCircle(a, c, b, d));
+  EXPECT_FALSE(tin.InCircle(a, c, b, {-1e-7, 1, 0}));
+  EXPECT_TRUE(tin.InCircle(a, c, b, {0.1, 0.9, 0}));
+  // Millimetre size at survey coordinates: a fixed 1e-6 would never fire.
+  const double x = 500000, y = 4000000, s = 0.001;
+  EXPECT_TRUE(tin.InCircle({x, y, 0}, {x + s, y, 0}, {x + s, y + s, 0}, {x + 0.1 * s, y + 0.9 * s, 0}));
+  EXPECT_FALSE(tin.InCircle({x, y, 0}, {x + s, y, 0}, {x + s, y + s, 0}, {x, y + s, 0}));
+  // Kilometre size: rounding noise far above 1e-6 must not swap.
+  const double k = 1000;
+  EXPECT_FALSE(tin.InCircle({0, 0, 0}, {k, 0, 0}, {k, k, 0}, {1e-9, k, 0}));
+  EXPECT_TRUE(tin.InCircle({0, 0, 0}, {k, 0, 0}, {k, k, 0}, {0.1 * k, 0.9 * k, 0}));
+  // Concave quadrilateral: never.
+  EXPECT_FALSE(tin.InCircle({0, 0, 0}, {1, 0, 0}, {0.6, 0.1, 0}, {0, 1, 0}));
+}
+
+TEST(Orient2D, ExactSignNearCollinear) {
+  // Nearly collinear triples at survey coordinates, against CGAL's exact
+  // orientation.
+  std::mt19937 rng(17);
+  std::uniform_int_distribution<int> step(-3, 3);
+  const double x = 500000.0, y = 4000000.0;
+  int collinear = 0;
+  for (int i = 0; i < 20000; ++i) {
+    ZnPoint3 a{x, y, 0}, b{x + 0.003, y + 0.003, 0};
+    double t = 0.001 * (1 + i % 2);
+    ZnPoint3 c{x + t, y + t, 0};
+    for (int k = step(rng); k > 0; --k) c.x = std::nextafter(c.x, 1e9);
+    for (int k = step(rng); k < 0; ++k) c.y = std::nextafter(c.y, -1e9);
+    double o = Orient2D(a, b, c);
+    auto exact = CGAL::orientation(oracle::Point2(a.x, a.y), oracle::Point2(b.x, b.y),
+                                   oracle::Point2(c.x, c.y));
+    ASSERT_EQ(o > 0, exact == CGAL::LEFT_TURN) << i;
+    ASSERT_EQ(o < 0, exact == CGAL::RIGHT_TURN) << i;
+    collinear += exact == CGAL::COLLINEAR;
+  }
+  EXPECT_GT(collinear, 0);
+}
+
+TEST(InsertPoint, OnAnEdgeSplitsBothSidesAndKeepsHardBits) {
+  ZnTIN tin;
+  tin.SetQuiet(true);
+  SquareSurface sq(tin);
+  for (int32_t p : sq.p) tin.GetPoint(p)->outputMark = 0x04;
+  tin.SetEdgeHard(sq.diagonal);
+  int32_t p = tin.AddPoint(0.5, 0.5, 7);
+  ASSERT_EQ(tin.InsertPoint(p, 0, 0, 0), 1);
+  EXPECT_EQ(tin.CountTriangles(), 4);
+  int32_t halves[2] = {tin.FindEdge(sq.p[0], p), tin.FindEdge(p, sq.p[2])};
+  for (int32_t h : halves) {
+    ASSERT_GT(h, 0);
+    EXPECT_TRUE(tin.GetUniEdge(h)->IsHard());
+    EXPECT_TRUE(tin.GetUniEdge(h)->positive && tin.GetUniEdge(h)->negative);
+  }
+  EXPECT_EQ(tin.FindEdge(sq.p[0], sq.p[2]), 0);
+  // Inside a triangle: three from one, the point a vertex of each.
+  int32_t q = tin.AddPoint(0.7, 0.2, 1);
+  ASSERT_EQ(tin.InsertPoint(q, 1, 0, 0), 1);
+  EXPECT_EQ(tin.CountTriangles(), 6);
+  EXPECT_EQ(tin.InsertPoint(q, 0, 0, 0), 1);  // already there
+  EXPECT_EQ(tin.CountTriangles(), 6);
+}
+
+TEST(Outline, LoopsOfATriangulatedSurface) {
+  Built b;
+  Build(b, Grid(6, 0, 0, 2));
+  std::vector<ZnLoop> loops = b.tin.ComputeOutlineLoops(1, 0, 1);
+  ASSERT_EQ(loops.size(), 1u);
+  EXPECT_TRUE(loops[0].outer);
+  EXPECT_EQ(loops[0].points.size(), 20u);  // every boundary grid point
+  EXPECT_TRUE(b.tin.HasOutline());
+  EXPECT_EQ(b.tin.GetBoundsMax().x, 10);
+  // Outside the outline no triangle is found; inside one is.
+  EXPECT_EQ(b.tin.FindTriangle({11, 5, 0}, 0), -1);
+  EXPECT_GT(b.tin.FindTriangle({3.3, 7.1, 0}, 0), 0);
+  ZnSurfaceStatistics s;
+  b.tin.SurfaceStatistics(&s);
+  EXPECT_NEAR(s.planArea, 100, 1e-9);
+  EXPECT_GT(s.surfaceArea, s.planArea);
+}
+
+}  // namespace
