@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dialog/pop_dialog.h"
+#include "gfxpick/mode_buttons.h"
 #include "platform/framework/cwinthread.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/hooks_timers.h"
@@ -23,6 +24,7 @@
 #include "platform/window.h"
 #include "qs_string/qs_string.h"
 #include "startup/startup_objects.h"
+#include "tests/support/environment.h"
 
 namespace dialog_test {
 
@@ -89,14 +91,14 @@ class DialogTest : public ::testing::Test {
     trace_ = stem + ".trace";
     std::filesystem::remove(transcript_);
     std::filesystem::remove(trace_);
-    ::setenv("ZN_DEBUG_OUTPUT", trace_.c_str(), 1);
+    SetEnvironment("ZN_DEBUG_OUTPUT", trace_.c_str());
     UseScript("");
   }
 
   void TearDown() override {
     SetUiBackendForTesting(nullptr);
     backend_.reset();
-    ::setenv("ZN_DEBUG_OUTPUT", "", 1);
+    SetEnvironment("ZN_DEBUG_OUTPUT", "");
     std::filesystem::remove(transcript_);
     std::filesystem::remove(trace_);
   }
@@ -168,11 +170,9 @@ inline void ModeHandler(framework::CWnd* dialog, char* name, std::int32_t reason
   Chosen().names.push_back(name);
   Chosen().reasons.push_back(reason);
   auto* pop = static_cast<PopDialog*>(dialog);
-  const char* order[] = {"delete", "power_opt", "power", "integrated"};
-  const int codes[] = {4, 3, 2, 1};
-  for (int i = 0; i < 4; ++i)
-    if (CompareTextNoCase(name, order[i]) == 0) {
-      pop->EndWithResult(codes[i]);
+  for (const gfxpick::ModeButton& mode : gfxpick::kModeButtons)
+    if (CompareTextNoCase(name, mode.id) == 0) {
+      pop->EndWithResult(mode.code);
       return;
     }
 }
@@ -185,34 +185,20 @@ inline void CancelHandler(framework::CWnd* dialog, char* name, std::int32_t reas
   pop->StopRunning();
 }
 
-// The graphics-processor chooser: four wide buttons with descriptions, each
-// on its own row, an empty row, and a narrow Cancel.
+// The graphics-processor chooser as gfxpick builds it (gfxpick/mode_buttons.h).
 inline PopDialog* BuildChooser() {
   Chosen() = ChooserLog{};
   auto* dialog = new PopDialog(nullptr, nullptr);
   dialog->CreateDialogWindow(0, 0, 0, true, false, false, true);
-  dialog->SetWindowText("Select Graphics Processor Mode");
-  struct Mode {
-    const char* name;
-    const char* caption;
-    const char* description;
-  };
-  const Mode modes[] = {
-      {"power_opt", "High-Performance Processor with Recommended Settings",
-       "Selects dedicated Nvidia card and applies recommended settings"},
-      {"power", "High-Performance Processor with Default Settings",
-       "Selects dedicated Nvidia card, leaving default settings"},
-      {"integrated", "Integrated Graphics (for troubleshooting)",
-       "Use lower power integrated card"},
-      {"delete", "Remove per Application Settings, use defaults", "Use defaults"},
-  };
-  for (const Mode& mode : modes) {
-    dialog->AddButton(mode.name, 45, mode.caption, ModeHandler);
-    dialog->SetItemDescription(mode.name, mode.description);
+  dialog->SetWindowText(gfxpick::kChooserTitle);
+  for (const gfxpick::ModeButton& mode : gfxpick::kModeButtons) {
+    dialog->AddButton(mode.id, gfxpick::kModeButtonWidth, mode.caption, ModeHandler);
+    dialog->SetItemDescription(mode.id, mode.description);
     dialog->NewRow();
   }
   dialog->NewRow();
-  dialog->AddButton("cancel", 8, "Cancel", CancelHandler);
+  dialog->AddButton(gfxpick::kCancelId, gfxpick::kCancelWidth, gfxpick::kCancelCaption,
+                    CancelHandler);
   return dialog;
 }
 

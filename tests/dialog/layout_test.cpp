@@ -7,6 +7,7 @@
 
 #include "dialog_fixture.h"
 #include "platform/resources.h"
+#include "tests/support/environment.h"
 
 namespace dialog_test {
 namespace {
@@ -221,17 +222,17 @@ class ScopedEnvironment {
       const char* old = std::getenv(name);
       saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
       if (value)
-        ::setenv(name, value, 1);
+        SetEnvironment(name, value);
       else
-        ::unsetenv(name);
+        UnsetEnvironment(name);
     }
   }
   ~ScopedEnvironment() {
     for (const auto& [name, value] : saved_) {
       if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
+        SetEnvironment(name.c_str(), value->c_str());
       else
-        ::unsetenv(name.c_str());
+        UnsetEnvironment(name.c_str());
     }
   }
 

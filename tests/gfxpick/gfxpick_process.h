@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 extern char** environ;
 
 inline const std::string kGfxpick = ZN_BINARY_DIR "/bin/gfxpick";
@@ -30,9 +32,8 @@ inline std::string ReadFile(const std::string& path) {
 class GfxpickDriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/gfxpick_e2e_XXXXXX";
-    ASSERT_NE(::mkdtemp(dir), nullptr);
-    dir_ = dir;
+    dir_ = MakeTemporaryFolder("gfxpick_e2e");
+    ASSERT_FALSE(dir_.empty());
     db_ = dir_ + "/driver.db";
     trace_ = dir_ + "/trace.txt";
     kernelDir_ = dir_ + "/kernel";

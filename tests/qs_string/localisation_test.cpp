@@ -1,4 +1,5 @@
 #include "qs_string/localisation.h"
+#include "tests/support/environment.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -21,16 +22,16 @@ class Environment {
                           "ZN_SYSTEM_LOCALE", "ZN_SYSTEM_DIR", "ZN_COMMON_APPDATA"}) {
       const char* old = ::getenv(v);
       saved_.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
-      ::unsetenv(v);
+      UnsetEnvironment(v);
     }
-    for (const auto& [name, value] : vars) ::setenv(name, value, 1);
+    for (const auto& [name, value] : vars) SetEnvironment(name, value);
   }
   ~Environment() {
     for (const auto& [name, value] : saved_) {
       if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
+        SetEnvironment(name.c_str(), value->c_str());
       else
-        ::unsetenv(name.c_str());
+        UnsetEnvironment(name.c_str());
     }
   }
 

@@ -11,7 +11,7 @@
 
 #include "gl_context.h"
 #include "render_fixture.h"
-#include "x_session.h"
+#include "tests/support/x_session.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ class OpenGlStartup : public ::testing::Test {
   void SetUp() override {
     std::string why;
     if (!gl_test::SharedContext(&why)) GTEST_SKIP() << "no OpenGL context can be had: " << why;
-    folder_ = render_test::MakeTemporaryFolder("render_startup");
+    folder_ = MakeTemporaryFolder("render_startup");
     ASSERT_FALSE(folder_.empty());
   }
   void TearDown() override {

@@ -15,6 +15,8 @@
 
 #include "fileutil/lisp_variables.h"
 #include "gl_context.h"
+#include "tests/support/environment.h"
+#include "tests/support/temp_folder.h"
 
 namespace render_test {
 
@@ -30,25 +32,19 @@ inline void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-// A fresh folder under the system's temporary folder, removed by the owner.
-inline std::string MakeTemporaryFolder(const char* stem) {
-  std::string pattern = (std::filesystem::temp_directory_path() / stem).string() + "_XXXXXX";
-  return ::mkdtemp(pattern.data()) ? pattern : std::string();
-}
-
 class FolderAndTrace : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = MakeTemporaryFolder("render_test");
     ASSERT_FALSE(folder_.empty());
     trace_ = folder_ + "/trace.txt";
-    ::setenv("ZN_DEBUG_OUTPUT", trace_.c_str(), 1);
+    SetEnvironment("ZN_DEBUG_OUTPUT", trace_.c_str());
     std::string user = folder_ + "/";
     ASSERT_LT(user.size(), kUserDirectorySize);
     std::memcpy(UserDirectoryBuffer(), user.c_str(), user.size() + 1);
   }
   void TearDown() override {
-    ::unsetenv("ZN_DEBUG_OUTPUT");
+    UnsetEnvironment("ZN_DEBUG_OUTPUT");
     UserDirectoryBuffer()[0] = '\0';
     std::error_code ignored;
     if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
