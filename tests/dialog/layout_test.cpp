@@ -3,7 +3,6 @@
 // pixels high at 96 dpi with characters 6 pixels wide (maximum 12), so one
 // width unit is 8 pixels, one height unit 13, the gap 4, and a button
 // (4 x 13 / 3) + 2 x 2 = 21 pixels high.
-#include <optional>
 
 #include "dialog_fixture.h"
 #include "platform/resources.h"
@@ -219,25 +218,15 @@ class ScopedEnvironment {
  public:
   explicit ScopedEnvironment(std::vector<std::pair<const char*, const char*>> values) {
     for (auto [name, value] : values) {
-      const char* old = std::getenv(name);
-      saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
       if (value)
-        SetEnvironment(name, value);
+        override_.Set(name, value);
       else
-        UnsetEnvironment(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    for (const auto& [name, value] : saved_) {
-      if (value)
-        SetEnvironment(name.c_str(), value->c_str());
-      else
-        UnsetEnvironment(name.c_str());
+        override_.Unset(name);
     }
   }
 
  private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  EnvironmentOverride override_;
 };
 
 // A user interface in another language widens a button as soon as its
