@@ -25,6 +25,7 @@
 #include "qs_string/qs_string.h"
 #include "startup/startup_objects.h"
 #include "tests/support/environment.h"
+#include "tests/support/read_file.h"
 
 namespace dialog_test {
 
@@ -113,15 +114,9 @@ class DialogTest : public ::testing::Test {
     SetUiBackendForTesting(backend_.get());
   }
 
-  static std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
   std::vector<std::string> TranscriptLines() const {
     std::vector<std::string> lines;
-    std::istringstream in(ReadFile(transcript_));
+    std::istringstream in(ReadWholeFile(transcript_));
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
@@ -131,7 +126,7 @@ class DialogTest : public ::testing::Test {
       if (line.rfind(prefix, 0) == 0) out.push_back(line);
     return out;
   }
-  std::string Trace() const { return ReadFile(trace_); }
+  std::string Trace() const { return ReadWholeFile(trace_); }
 
   // Messages of one kind queued for a window (taken out of the queue).
   static int Queued(WindowHandle window, unsigned message) {

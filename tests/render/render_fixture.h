@@ -16,16 +16,10 @@
 #include "fileutil/lisp_variables.h"
 #include "gl_context.h"
 #include "tests/support/environment.h"
+#include "tests/support/read_file.h"
 #include "tests/support/temp_folder.h"
 
 namespace render_test {
-
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 inline void WriteFile(const std::string& path, const std::string& text) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -50,7 +44,7 @@ class FolderAndTrace : public ::testing::Test {
     if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
   }
 
-  std::string DebugOutput() const { return ReadFile(trace_); }
+  std::string DebugOutput() const { return ReadWholeFile(trace_); }
   void ClearDebugOutput() const { std::filesystem::remove(trace_); }
 
   // "exedir$" names the test's folder (without a final separator, which
