@@ -5,36 +5,18 @@
 
 #include "dialog/pop_dialog.h"
 #include "dialog/select_file.h"
+#include "gfxpick/mode_buttons.h"
 #include "qs_string/localisation.h"
 #include "qs_string/qs_string.h"
 #include "shell/user_message.h"
 
 namespace {
 
-struct ModeButton {
-  const char* id;
-  const char* caption;
-  const char* description;
-};
-
-const ModeButton kModeButtons[] = {
-    {"power_opt", "High-Performance Processor with Recommended Settings",
-     "Selects dedicated Nvidia card and applies recommended settings"},
-    {"power", "High-Performance Processor with Default Settings",
-     "Selects dedicated Nvidia card, leaving default settings"},
-    {"integrated", "Integrated Graphics (for troubleshooting)", "Use lower power integrated card"},
-    {"delete", "Remove per Application Settings, use defaults", "Use defaults"},
-};
-
 // Shared by the four mode buttons: the pressed id decides the code.
 void ModeButtonPressed(framework::CWnd* dialog, char* id, std::int32_t /*reason*/) {
-  static const struct {
-    const char* id;
-    int code;
-  } kCodes[] = {{"delete", 4}, {"power_opt", 3}, {"power", 2}, {"integrated", 1}};
-  for (const auto& entry : kCodes) {
-    if (CompareTextNoCase(id, entry.id) == 0) {
-      static_cast<PopDialog*>(dialog)->EndWithResult(entry.code);
+  for (const gfxpick::ModeButton& button : gfxpick::kModeButtons) {
+    if (CompareTextNoCase(id, button.id) == 0) {
+      static_cast<PopDialog*>(dialog)->EndWithResult(button.code);
       return;
     }
   }
@@ -67,14 +49,15 @@ ChooserResult ChooseMode(CommandLineInfo& info) {
   info.interactive = true;
   std::unique_ptr<PopDialog> chooser(new PopDialog(nullptr, nullptr));
   chooser->CreateDialogWindow(0, 0, 0, true, false, false, true);
-  chooser->SetWindowText("Select Graphics Processor Mode");
-  for (const ModeButton& button : kModeButtons) {
-    chooser->AddButton(button.id, 45, button.caption, ModeButtonPressed);
+  chooser->SetWindowText(gfxpick::kChooserTitle);
+  for (const gfxpick::ModeButton& button : gfxpick::kModeButtons) {
+    chooser->AddButton(button.id, gfxpick::kModeButtonWidth, button.caption, ModeButtonPressed);
     chooser->SetItemDescription(button.id, button.description);
     chooser->NewRow();
   }
   chooser->NewRow();
-  chooser->AddButton("cancel", 8, "Cancel", CancelPressed);
+  chooser->AddButton(gfxpick::kCancelId, gfxpick::kCancelWidth, gfxpick::kCancelCaption,
+                     CancelPressed);
   chooser->Show(1, false);
   ChooserResult result = ToChooserResult(chooser->Run());
   // The chooser is gone before the configurator runs.

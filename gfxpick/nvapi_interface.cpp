@@ -8,6 +8,7 @@
 
 #include "platform/dynamic_library.h"
 #include "platform/folders.h"
+#include "platform/optional_library.h"
 
 using namespace nvapi;
 
@@ -86,13 +87,18 @@ void Forget(DriverLibrary& library) {
 // library not loaded. On any failure the library is unloaded again.
 NvAPI_Status LoadAndInitialise(DriverLibrary& library) {
   std::string path = platform::GetSystemDirectory() + "/nvapi.dll";
-  platform::LibraryHandle handle = platform::LoadLibraryA(path.c_str());
-  if (!handle) return NVAPI_LIBRARY_NOT_FOUND;
-  auto query =
-      reinterpret_cast<QueryInterfaceFn>(platform::GetProcAddress(handle, kQueryInterfaceExport));
-  if (!query) {
-    platform::FreeLibrary(handle);
-    return NVAPI_ERROR;
+  QueryInterfaceFn query = nullptr;
+  platform::LibraryHandle handle = nullptr;
+  auto resolveAll = [&query](platform::LibraryHandle candidate) {
+    return platform::ResolveExport(candidate, kQueryInterfaceExport, query);
+  };
+  switch (platform::LoadOptionalLibrary(path.c_str(), resolveAll, &handle)) {
+    case platform::OptionalLoad::NotFound:
+      return NVAPI_LIBRARY_NOT_FOUND;
+    case platform::OptionalLoad::Incomplete:
+      return NVAPI_ERROR;
+    case platform::OptionalLoad::Loaded:
+      break;
   }
   // The diagnostic entries are used only as a pair.
   auto before = reinterpret_cast<NvAPI_DiagnosticBefore_t>(query(NvU32(Op::DiagnosticBefore)));

@@ -15,6 +15,7 @@
 
 #include "drivers/nvapi/driver_client.h"
 #include "drivers/nvapi/known_settings.h"
+#include "include/ascii.h"
 #include "platform/process.h"
 #include "platform/text.h"
 
@@ -31,12 +32,6 @@ std::string Utf8(const NvUnicodeChar* field) {
   if (ok) return s;
   s.clear();  // a lone surrogate: keep what can be shown
   for (char16_t c : view) s += c < 0x80 ? static_cast<char>(c) : '?';
-  return s;
-}
-
-std::string AsciiLower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return s;
 }
 
@@ -220,16 +215,16 @@ int Show(const std::string& name, bool json) {
   std::vector<ProfileView> profiles;
   if (int rc = in.Open()) return rc;
   if (int rc = in.ReadProfiles(&profiles)) return rc;
-  std::string key = AsciiLower(name);
+  std::string key = AsciiLowerCopy(name);
   const ProfileView* found = nullptr;
   for (const ProfileView& p : profiles)
-    if (!found && AsciiLower(Utf8(p.info->profileName)) == key) found = &p;
+    if (!found && AsciiLowerCopy(Utf8(p.info->profileName)) == key) found = &p;
   std::vector<NVDRS_APPLICATION_V1> apps;
   for (const ProfileView& p : profiles) {
     if (found) break;
     if (int rc = in.ReadApplications(p, &apps)) return rc;
     for (const auto& a : apps)
-      if (AsciiLower(Utf8(a.appName)) == key) found = &p;
+      if (AsciiLowerCopy(Utf8(a.appName)) == key) found = &p;
   }
   if (!found) {
     std::fprintf(stderr, "drs-inspect: no profile or application named \"%s\"\n", name.c_str());

@@ -7,18 +7,14 @@
 #include <cstring>
 #include <set>
 
+#include "include/ascii.h"
 #include "platform/folders.h"
 #include "platform/process.h"
 #include "platform/text.h"
 
 namespace nvapi::driver {
 
-std::string NameKey(const std::string& name) {
-  std::string key = name;
-  for (char& c : key)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return key;
-}
+std::string NameKey(const std::string& name) { return AsciiLowerCopy(name); }
 
 namespace {
 

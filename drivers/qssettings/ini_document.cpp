@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "include/ascii.h"
+
 namespace qssettings {
 namespace {
 
@@ -17,12 +19,7 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-std::string Fold(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
+std::string Fold(std::string_view s) { return AsciiLowerCopy(s); }
 
 std::string EntryKey(std::string_view section, std::string_view key) {
   return Fold(section) + '\n' + Fold(key);

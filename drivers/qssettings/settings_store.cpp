@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "include/ascii.h"
 #include "platform/debug_output.h"
 #include "platform/folders.h"
 
@@ -29,16 +30,7 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
+bool EqualIgnoringCase(std::string_view a, std::string_view b) { return EqualAsciiNoCase(a, b); }
 
 bool WriteAll(int fd, const std::string& bytes) {
   std::size_t done = 0;

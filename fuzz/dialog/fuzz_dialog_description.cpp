@@ -9,6 +9,7 @@
 
 #include "dialog/pop_dialog.h"
 #include "platform/headless/headless_backend.h"
+#include "tools/popdialog-demo/dialog_builder.h"
 #include "tools/popdialog-demo/dialog_description.h"
 
 namespace {
@@ -35,21 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (error.empty()) __builtin_trap();
     return 0;
   }
-  auto dialog = std::make_unique<PopDialog>(nullptr, nullptr);
-  dialog->CreateDialogWindow(description.width, description.height, description.fontHeight,
-                             description.bold, description.resizable, description.minimizeBox,
-                             description.systemMenu);
-  dialog->SetWindowText(description.title.c_str());
-  for (const auto& entry : description.entries) {
-    if (entry.rowBreak) {
-      dialog->NewRow();
-      continue;
-    }
-    dialog->AddButton(entry.button.name.c_str(), entry.button.width, entry.button.caption.c_str(),
-                      Ignore);
-    if (entry.button.hasDescription)
-      dialog->SetItemDescription(entry.button.name.c_str(), entry.button.description.c_str());
-  }
+  auto dialog = BuildDialog(description, [](const ButtonDescription&) { return Ignore; });
   dialog->Show(platform::SW_SHOWNORMAL, false);
   // Show the first description, as a hover would.
   for (int i = 0; i < dialog->GetItemCount(); ++i) {

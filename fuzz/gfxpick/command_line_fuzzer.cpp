@@ -7,6 +7,7 @@
 
 #include "gfxpick/command_line_info.h"
 #include "gfxpick/raw_arguments.h"
+#include "include/ascii.h"
 #include "platform/process.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -21,11 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   args.push_back(current);
-  for (const auto& a : args) {
-    std::string lower = a;
-    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (lower == "help") return 0;
-  }
+  for (const auto& a : args)
+    if (EqualAsciiNoCase(a, "help")) return 0;
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   // As the program does: the bytes are kept, then the platform's UTF-16.

@@ -1,5 +1,7 @@
 #include "bindings/hook_binding.h"
 
+#include "platform/optional_library.h"
+
 HookBinding& HookBinding::Instance() {
   static HookBinding binding;
   return binding;
@@ -23,21 +25,14 @@ bool HookBinding::EnsureLoaded() {
   if (shutDown_) return false;
   if (loaded_) return true;
   ++loadAttempts_;
-  module_ = platform::LoadLibraryA("ZezaVidazi.dll");
-  if (!module_) {
-    ClearExports();
-    return false;
-  }
-  hookRegister_ =
-      reinterpret_cast<HookRegisterFn>(platform::GetProcAddress(module_, "HookRegister"));
-  hookUnRegister_ =
-      reinterpret_cast<HookUnRegisterFn>(platform::GetProcAddress(module_, "HookUnRegister"));
-  callRegisteredHooks_ = reinterpret_cast<CallRegisteredHooksFn>(
-      platform::GetProcAddress(module_, "CallRegisteredHooks"));
-  if (!hookRegister_ || !hookUnRegister_ || !callRegisteredHooks_) {
-    // Incomplete counts as missing; release it so the next attempt starts clean.
-    platform::FreeLibrary(module_);
-    module_ = nullptr;
+  // Every export is looked up, so a partial library leaves no stale pointer.
+  auto resolveAll = [this](platform::LibraryHandle module) {
+    bool all = platform::ResolveExport(module, "HookRegister", hookRegister_);
+    all = platform::ResolveExport(module, "HookUnRegister", hookUnRegister_) && all;
+    return platform::ResolveExport(module, "CallRegisteredHooks", callRegisteredHooks_) && all;
+  };
+  if (platform::LoadOptionalLibrary("ZezaVidazi.dll", resolveAll, &module_) !=
+      platform::OptionalLoad::Loaded) {
     ClearExports();
     return false;
   }

@@ -2,15 +2,7 @@
 
 #include <cstring>
 
-namespace {
-
-template <typename Fn>
-bool Resolve(platform::LibraryHandle module, const char* name, Fn& out) {
-  out = reinterpret_cast<Fn>(platform::GetProcAddress(module, name));
-  return out != nullptr;
-}
-
-}  // namespace
+#include "platform/optional_library.h"
 
 QsSettingsBinding& QsSettingsBinding::Instance() {
   static QsSettingsBinding binding;
@@ -45,30 +37,25 @@ bool QsSettingsBinding::EnsureLoaded() {
   if (shutDown_) return false;
   if (loaded_) return true;
   ++loadAttempts_;
-  module_ = platform::LoadLibraryA("QsSettings.dll");
-  if (!module_) {
-    ClearExports();
-    return false;
-  }
   // Every export is looked up, so a partial library leaves no stale pointer.
-  bool all = Resolve(module_, "InitIni", initIni_);
-  all = Resolve(module_, "OpenIni", openIni_) && all;
-  all = Resolve(module_, "StoreIniString", storeIniString_) && all;
-  all = Resolve(module_, "StoreIniDouble", storeIniDouble_) && all;
-  all = Resolve(module_, "StoreIniLong", storeIniLong_) && all;
-  all = Resolve(module_, "ReadIniString", readIniString_) && all;
-  all = Resolve(module_, "GetIniStringLength", getIniStringLength_) && all;
-  all = Resolve(module_, "ReadIniDouble", readIniDouble_) && all;
-  all = Resolve(module_, "ReadIniLong", readIniLong_) && all;
-  all = Resolve(module_, "CategoryStorageIni", categoryStorageIni_) && all;
-  all = Resolve(module_, "CommitIni", commitIni_) && all;
-  all = Resolve(module_, "LoadIni", loadIni_) && all;
-  all = Resolve(module_, "UnLoadIni", unLoadIni_) && all;
-  if (!all) {
-    // An incomplete library counts as missing; it is released so that a
-    // complete one put in its place can be found by the next attempt.
-    platform::FreeLibrary(module_);
-    module_ = nullptr;
+  auto resolveAll = [this](platform::LibraryHandle module) {
+    bool all = platform::ResolveExport(module, "InitIni", initIni_);
+    all = platform::ResolveExport(module, "OpenIni", openIni_) && all;
+    all = platform::ResolveExport(module, "StoreIniString", storeIniString_) && all;
+    all = platform::ResolveExport(module, "StoreIniDouble", storeIniDouble_) && all;
+    all = platform::ResolveExport(module, "StoreIniLong", storeIniLong_) && all;
+    all = platform::ResolveExport(module, "ReadIniString", readIniString_) && all;
+    all = platform::ResolveExport(module, "GetIniStringLength", getIniStringLength_) && all;
+    all = platform::ResolveExport(module, "ReadIniDouble", readIniDouble_) && all;
+    all = platform::ResolveExport(module, "ReadIniLong", readIniLong_) && all;
+    all = platform::ResolveExport(module, "CategoryStorageIni", categoryStorageIni_) && all;
+    all = platform::ResolveExport(module, "CommitIni", commitIni_) && all;
+    all = platform::ResolveExport(module, "LoadIni", loadIni_) && all;
+    all = platform::ResolveExport(module, "UnLoadIni", unLoadIni_) && all;
+    return all;
+  };
+  if (platform::LoadOptionalLibrary("QsSettings.dll", resolveAll, &module_) !=
+      platform::OptionalLoad::Loaded) {
     ClearExports();
     return false;
   }

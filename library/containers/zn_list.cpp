@@ -1,7 +1,5 @@
 #include "containers/zn_list.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -9,19 +7,17 @@
 #include <cstring>
 
 #include "containers/slot_blocks.h"
+#include "containers/slot_scan.h"
+#include "include/ascii.h"
 
 namespace {
 
 bool SameName(const ZnObject* object, const char* name) {
   const char* own = object->GetName();
-  return own && ::strcasecmp(own, name) == 0;
+  return own && EqualAsciiNoCase(own, name);
 }
 
-std::string Key(const char* name) {
-  std::string key = name;
-  for (char& c : key) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return key;
-}
+std::string Key(const char* name) { return AsciiLowerCopy(name); }
 
 }  // namespace
 
@@ -65,17 +61,11 @@ ZnObject* ZnListBase::GetNth(int n) const {
 }
 
 int ZnListBase::Next(int i) const {
-  if (i < 0 || i >= count_) return 0;  // i + 1 must not overflow
-  for (int slot = i + 1; slot <= count_; ++slot)
-    if (Get(slot)) return slot;
-  return 0;
+  return containers::NextOccupiedSlot(i, count_, [this](int slot) { return Get(slot); });
 }
 
 int ZnListBase::Prev(int i) const {
-  if (i < 2 || i > count_) return 0;
-  for (int slot = i - 1; slot >= 1; --slot)
-    if (Get(slot)) return slot;
-  return 0;
+  return containers::PrevOccupiedSlot(i, count_, [this](int slot) { return Get(slot); });
 }
 
 // ---- ZnList ---------------------------------------------------------------
@@ -180,10 +170,7 @@ void ZnList::Remove(int i, bool destroy) {
 ZnObject* ZnList::Get(int i) const { return InRange(i) ? SlotRef(i) : nullptr; }
 
 int ZnList::Next(int i) const {
-  if (i < 0 || i >= count_) return 0;  // i + 1 must not overflow
-  for (int slot = i + 1; slot <= count_; ++slot)
-    if (SlotRef(slot)) return slot;
-  return 0;
+  return containers::NextOccupiedSlot(i, count_, [this](int slot) { return SlotRef(slot); });
 }
 
 void ZnList::Swap(int i, int j) {

@@ -2,20 +2,16 @@
 
 #include <utility>
 
+#include "containers/slot_scan.h"
+
 ZnListFixedGrowLong::~ZnListFixedGrowLong() { delete overflow_; }
 
 int ZnListFixedGrowLong::Next(int i) const {
-  if (i < 0 || i >= count_) return 0;  // i + 1 must not overflow
-  for (int slot = i + 1; slot <= count_; ++slot)
-    if (Get(slot) != 0) return slot;
-  return 0;
+  return containers::NextOccupiedSlot(i, count_, [this](int slot) { return Get(slot) != 0; });
 }
 
 int ZnListFixedGrowLong::Prev(int i) const {
-  if (i < 2 || i > count_) return 0;
-  for (int slot = i - 1; slot >= 1; --slot)
-    if (Get(slot) != 0) return slot;
-  return 0;
+  return containers::PrevOccupiedSlot(i, count_, [this](int slot) { return Get(slot) != 0; });
 }
 
 int32_t ZnListFixedGrowLong::Get(int i) const {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "containers/slot_scan.h"
+
 ZnListLong::ZnListLong(int capacity) {
   capacity = std::max(capacity, 0);
   items_ = static_cast<int32_t*>(std::malloc(std::size_t(capacity) * sizeof(int32_t)));
@@ -26,17 +28,11 @@ bool ZnListLong::GrowForOneMore() {
 }
 
 int ZnListLong::Next(int i) const {
-  if (i < 0 || i >= count_) return 0;  // i + 1 must not overflow
-  for (int slot = i + 1; slot <= count_; ++slot)
-    if (items_[slot - 1] != 0) return slot;
-  return 0;
+  return containers::NextOccupiedSlot(i, count_, [this](int slot) { return items_[slot - 1] != 0; });
 }
 
 int ZnListLong::Prev(int i) const {
-  if (i < 2 || i > count_) return 0;
-  for (int slot = i - 1; slot >= 1; --slot)
-    if (items_[slot - 1] != 0) return slot;
-  return 0;
+  return containers::PrevOccupiedSlot(i, count_, [this](int slot) { return items_[slot - 1] != 0; });
 }
 
 int32_t ZnListLong::Get(int i) const { return InRange(i) ? items_[i - 1] : 0; }
@@ -98,17 +94,11 @@ void ZnQueueLong::Clear() {
 int32_t ZnStackLong::Get(int i) const { return InRange(i) ? items_[StorageIndex(i)] : 0; }
 
 int ZnStackLong::Next(int i) const {
-  if (i < 0 || i >= count_) return 0;  // i + 1 must not overflow
-  for (int slot = i + 1; slot <= count_; ++slot)
-    if (Get(slot) != 0) return slot;
-  return 0;
+  return containers::NextOccupiedSlot(i, count_, [this](int slot) { return Get(slot) != 0; });
 }
 
 int ZnStackLong::Prev(int i) const {
-  if (i < 2 || i > count_) return 0;
-  for (int slot = i - 1; slot >= 1; --slot)
-    if (Get(slot) != 0) return slot;
-  return 0;
+  return containers::PrevOccupiedSlot(i, count_, [this](int slot) { return Get(slot) != 0; });
 }
 
 int ZnStackLong::Add(int32_t v) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "containers/slot_blocks.h"
+#include "containers/slot_scan.h"
 
 ZnListLongEx::ZnListLongEx(int hint, int shift)
     : hint_(std::max(hint, 0)), shift_(shift), mask_((1u << shift) - 1) {}
@@ -164,17 +165,11 @@ void StlListLongEx::Clear() {
 }
 
 int StlListLongEx::Next(int i) const {
-  if (i < 0 || i >= count_) return 0;  // i + 1 must not overflow
-  for (int slot = i + 1; slot <= count_; ++slot)
-    if (items_[slot - 1] != 0) return slot;
-  return 0;
+  return containers::NextOccupiedSlot(i, count_, [this](int slot) { return items_[slot - 1] != 0; });
 }
 
 int StlListLongEx::Prev(int i) const {
-  if (i < 2 || i > count_) return 0;
-  for (int slot = i - 1; slot >= 1; --slot)
-    if (items_[slot - 1] != 0) return slot;
-  return 0;
+  return containers::PrevOccupiedSlot(i, count_, [this](int slot) { return items_[slot - 1] != 0; });
 }
 
 int32_t StlListLongEx::Get(int i) const { return InRange(i) ? items_[i - 1] : 0; }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <tuple>
 
+#include "containers/slot_scan.h"
+
 ZnListPtr::ZnListPtr(int capacity) {
   capacity = std::max(capacity, 0);
   items_ = static_cast<void**>(std::malloc(std::size_t(capacity) * sizeof(void*)));
@@ -44,17 +46,11 @@ void ZnListPtr::NoteTaken(void* p, int i) {
 }
 
 int ZnListPtr::Next(int i) const {
-  if (i < 0 || i >= count_) return 0;  // i + 1 must not overflow
-  for (int slot = i + 1; slot <= count_; ++slot)
-    if (items_[slot - 1]) return slot;
-  return 0;
+  return containers::NextOccupiedSlot(i, count_, [this](int slot) { return items_[slot - 1]; });
 }
 
 int ZnListPtr::Prev(int i) const {
-  if (i < 2 || i > count_) return 0;
-  for (int slot = i - 1; slot >= 1; --slot)
-    if (items_[slot - 1]) return slot;
-  return 0;
+  return containers::PrevOccupiedSlot(i, count_, [this](int slot) { return items_[slot - 1]; });
 }
 
 void* ZnListPtr::Get(int i) const { return InRange(i) ? items_[i - 1] : nullptr; }

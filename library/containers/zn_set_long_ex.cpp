@@ -1,3 +1,18 @@
+// Invariants of the assist, kept in step by every change and checked by
+// InvariantsHold (tests/containers/sets_test.cpp):
+//  - keys: every live value of the set has one entry {value, slot}; a removed
+//    value's entry has slot 0 until the next ordering drops it. Entries
+//    0..ordered-1 (ordered = keys - pending) are sorted by value; the pending
+//    ones follow in arrival order. live entries = keys - dead = indexed.
+//  - index: one cell per live value, {value, slot, key} with keys[key] the
+//    entry of that value holding the same slot; no other cell is in use.
+//  - runs (this list): slot k of this list holds the slot of entry k-1 for
+//    every live ordered entry, so that Moved keeps it in step; once ordered
+//    (no pending, no dead entry) it holds exactly the entries' slots.
+//  - samples: once ordered, sample b is the value of entry 64 * b, one per
+//    64-entry block.
+//  - base list (the set): each live value v sits at slot SlotOf(v) of the
+//    set, and the set holds no other non-zero value.
 #include "containers/zn_set_long_ex.h"
 
 #include <algorithm>
@@ -116,6 +131,32 @@ void ZnSetLongExAssist::OrderNow() {
   samples_.clear();
   for (std::size_t k = 0; k < keys_.size(); k += kBlockMask + 1) samples_.push_back(keys_[k].value);
   for (std::size_t k = 0; k < keys_.size(); ++k) index_[Probe(keys_[k].value)].key = int32_t(k);
+}
+
+bool ZnSetLongExAssist::InvariantsHold() const {
+  if (pending_ > keys_.size() || dead_ > keys_.size() || keys_.size() - dead_ != indexed_)
+    return false;
+  std::size_t used = 0;
+  for (const Cell& c : index_) {
+    if (c.value == 0) continue;
+    ++used;
+    if (c.key < 0 || std::size_t(c.key) >= keys_.size()) return false;
+    const Key& key = keys_[std::size_t(c.key)];
+    if (key.value != c.value || key.slot != c.slot || c.slot == 0) return false;
+  }
+  if (used != indexed_) return false;
+  std::size_t ordered = keys_.size() - pending_;
+  for (std::size_t k = 0; k < ordered; ++k) {
+    if (k > 0 && keys_[k - 1].value >= keys_[k].value) return false;
+    if (keys_[k].slot != 0 && Get(int(k) + 1) != keys_[k].slot) return false;
+  }
+  if (IsOrdered()) {
+    if (GetCount() != int(keys_.size())) return false;
+    if (samples_.size() != (keys_.size() + kBlockMask) / (kBlockMask + 1)) return false;
+    for (std::size_t b = 0; b < samples_.size(); ++b)
+      if (samples_[b] != keys_[b * (kBlockMask + 1)].value) return false;
+  }
+  return true;
 }
 
 int ZnSetLongExAssist::Lookup(int32_t v) const {
@@ -317,4 +358,14 @@ void StlSetLongEx::Swap(int i, int j) {
   StlListLongEx::Swap(i, j);
   if (a != 0) slots_[a] = j;
   if (b != 0) slots_[b] = i;
+}
+
+bool ZnSetLongEx::InvariantsHold() const {
+  if (!assist_.InvariantsHold()) return false;
+  int values = 0;
+  for (int slot = Next(0); slot != 0; slot = Next(slot)) {
+    ++values;
+    if (assist_.SlotOf(Get(slot)) != slot) return false;
+  }
+  return std::size_t(values) == assist_.ValueCount();
 }

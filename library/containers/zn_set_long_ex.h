@@ -46,6 +46,11 @@ class ZnSetLongExAssist : public ZnListLongEx {
   bool IsOrdered() const { return pending_ == 0 && dead_ == 0; }
   // The slot recorded at an entry position (1..count) of the order.
   int32_t SlotAt(int position) const { return keys_[std::size_t(position - 1)].slot; }
+  // How many values are indexed (the set's live values).
+  std::size_t ValueCount() const { return indexed_; }
+  // The invariants stated at the top of zn_set_long_ex.cpp, checked in full
+  // (linear time): for tests and debug checks.
+  bool InvariantsHold() const;
 
  private:
   struct Key {
@@ -99,6 +104,10 @@ class ZnSetLongEx : public ZnListLongEx {
   int AddToFreeSlot(int32_t v) override;
   void Remove(int i) override;
   void Swap(int i, int j) override;
+
+  // The assist's invariants, and that it indexes exactly this list's values
+  // at their slots (linear time): for tests and debug checks.
+  bool InvariantsHold() const;
 
   // The assist, its order brought up to date.
   const ZnSetLongExAssist& GetAssist() const {

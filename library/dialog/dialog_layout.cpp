@@ -1,12 +1,10 @@
-// Layout of a dynamic dialog: rows of buttons placed in character units,
-// stretchable buttons sharing spare row width, then sizing and placing the
-// window. The intermediate structure is a chain of uni records.
+#include "dialog/dialog_layout.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "dialog/ez_dialog.h"
 #include "platform/dialog.h"
 #include "platform/painting.h"
 #include "unirecord/uni_record.h"
@@ -61,43 +59,43 @@ void ShiftTile(ZnUniRecordBase* tile, long offset) {
 
 }  // namespace
 
-ZnUniRecordBase* EZDialog::NewLayoutRecord(const char* type, const char* parent) {
+ZnUniRecordBase* DialogLayout::NewRecord(const char* type, const char* parent) {
   auto* record = new ZnUniRecord;
-  record->SetId(std::to_string(++layoutCounter_).c_str());
+  record->SetId(std::to_string(++counter_).c_str());
   SetText(record, "type", type);
   if (parent) SetText(record, "parent", parent);
-  if (!layoutRecords_)
-    layoutRecords_ = record;
+  if (!records_)
+    records_ = record;
   else
-    layoutRecords_->AppendSibling(record);
+    records_->AppendSibling(record);
   return record;
 }
 
-void EZDialog::ReleaseLayoutRecords() {
-  if (layoutRecords_) layoutRecords_->ReleaseChain();
-  layoutRecords_ = nullptr;
-  layoutCounter_ = 0;
+void DialogLayout::ReleaseRecords() {
+  if (records_) records_->ReleaseChain();
+  records_ = nullptr;
+  counter_ = 0;
 }
 
-void EZDialog::LayOut() {
-  WindowHandle dialog = DialogWindow();
-  if (!dialog) return;
-  CurrentDialog = this;
-  bool wasVisible = platform::IsWindowVisible(dialog);
-  if (wasVisible) platform::ShowWindow(dialog, platform::SW_HIDE);
+DialogLayout::DialogLayout(std::vector<std::unique_ptr<DialogItem>>& items, Units units,
+                           platform::HFONT font)
+    : items_(items), units_(units), font_(font) {}
 
-  ReleaseLayoutRecords();
-  const int g = gap_;
-  int x = g, y = g, rowHeight = heightUnit_;
+DialogLayout::~DialogLayout() { ReleaseRecords(); }
+
+void DialogLayout::PlaceItems() {
+  ReleaseRecords();
+  const int g = units_.gap;
+  int x = g, y = g, rowHeight = units_.heightUnit;
   contentWidth_ = g;
   contentHeight_ = g;
   for (std::size_t i = 0; i < items_.size(); ++i) {
     if (items_[i]->type == DialogItemType::RowBreak) {
       x = g;
       y = y + g + rowHeight;
-      rowHeight = heightUnit_;
+      rowHeight = units_.heightUnit;
     } else {
-      RunExtent run = LayOutRun(int(i), x, y);
+      RunExtent run = PlaceRun(int(i), x, y);
       x = run.right;
       rowHeight = std::max(rowHeight, run.bottom - y);
       i = items_.size();  // the run took every remaining item
@@ -107,17 +105,14 @@ void EZDialog::LayOut() {
     if (i == items_.size()) break;
   }
   DistributeExtraSpace();
-
-  platform::InvalidateRect(dialog, nullptr, true);
-  if (wasVisible) platform::ShowWindow(dialog, platform::SW_SHOW);
 }
 
-EZDialog::RunExtent EZDialog::LayOutRun(int first, int left, int top) {
-  const int g = gap_;
-  ZnUniRecordBase* column = NewLayoutRecord("column", nullptr);
+DialogLayout::RunExtent DialogLayout::PlaceRun(int first, int left, int top) {
+  const int g = units_.gap;
+  ZnUniRecordBase* column = NewRecord("column", nullptr);
   std::string columnName = NameOf(column);
-  ZnUniRecordBase* row = NewLayoutRecord("row", columnName.c_str());
-  int rowHeight = heightUnit_;
+  ZnUniRecordBase* row = NewRecord("row", columnName.c_str());
+  int rowHeight = units_.heightUnit;
   int widest = 0;
   int x = left, y = top;
   for (std::size_t i = std::size_t(first); i < items_.size(); ++i) {
@@ -127,26 +122,26 @@ EZDialog::RunExtent EZDialog::LayOutRun(int first, int left, int top) {
       widest = std::max(widest, g - left + x);
       y = y + g + rowHeight;
       x = left;
-      rowHeight = heightUnit_;
-      row = NewLayoutRecord("row", columnName.c_str());
+      rowHeight = units_.heightUnit;
+      row = NewRecord("row", columnName.c_str());
       continue;
     }
     WindowHandle control = item.ControlWindow();
     if (item.type != DialogItemType::Button || !control) continue;
     platform::SendMessageA(
         control, platform::WM_SETFONT,
-        reinterpret_cast<platform::WPARAM>(dialogFont_ ? dialogFont_->m_hObject : nullptr), 0);
+        reinterpret_cast<platform::WPARAM>(font_), 0);
     platform::InvalidateRect(control, nullptr, true);
     if (!item.caption.IsEmpty()) platform::SetWindowTextA(control, item.caption.GetText());
     platform::RECT rect;
     platform::GetWindowRect(control, &rect);
     int height = int(rect.bottom - rect.top);
     int tileLeft = x,
-        tileRight = ClampPixels(std::int64_t(x) + std::int64_t(item.fittedWidth) * widthUnit_),
+        tileRight = ClampPixels(std::int64_t(x) + std::int64_t(item.fittedWidth) * units_.widthUnit),
         tileTop = y;
     x = tileRight + g;
     rowHeight = std::max(rowHeight, height);
-    ZnUniRecordBase* tile = NewLayoutRecord("tile", NameOf(row).c_str());
+    ZnUniRecordBase* tile = NewRecord("tile", NameOf(row).c_str());
     SetNumber(tile, "tile", long(i));
     SetNumber(tile, "top", tileTop);
     SetNumber(tile, "left", tileLeft);
@@ -162,8 +157,8 @@ EZDialog::RunExtent EZDialog::LayOutRun(int first, int left, int top) {
   return RunExtent{left - g + widest, y + rowHeight + g};
 }
 
-void EZDialog::DistributeExtraSpace() {
-  ZnUniRecordBase* head = layoutRecords_;
+void DialogLayout::DistributeExtraSpace() {
+  ZnUniRecordBase* head = records_;
   if (!head) return;
   int recordCount = 0;
   for (ZnUniRecordBase* r = head; r; r = r->GetNext()) ++recordCount;
@@ -179,7 +174,7 @@ void EZDialog::DistributeExtraSpace() {
     }
   }
 
-  const long halfUnit = widthUnit_ / 2;
+  const long halfUnit = units_.widthUnit / 2;
   for (bool changed = true; changed;) {
     changed = false;
     for (ZnUniRecordBase* r = head; r; r = r->GetNext()) {
@@ -249,75 +244,5 @@ void EZDialog::DistributeExtraSpace() {
     platform::MoveWindow(control, int(Number(r, "left")), int(Number(r, "top")),
                          int(Number(r, "width")), int(Number(r, "height")), false);
   }
-  ReleaseLayoutRecords();
-}
-
-int EZDialog::Hide(bool rememberPosition) {
-  WindowHandle dialog = DialogWindow();
-  if (!dialog) return 0;
-  if (rememberPosition) {
-    platform::GetWindowRect(dialog, &rememberedRect_);
-    rememberPosition_ = true;
-  }
-  return platform::ShowWindow(dialog, platform::SW_HIDE) ? 1 : 0;
-}
-
-bool EZDialog::IsRectOnDisplay(const platform::RECT& r) {
-  using namespace platform;
-  if (r.left > r.right || r.top > r.bottom) return false;
-  RECT desktop{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN), 0, 0};
-  desktop.right = desktop.left + GetSystemMetrics(SM_CXVIRTUALSCREEN);
-  desktop.bottom = desktop.top + GetSystemMetrics(SM_CYVIRTUALSCREEN);
-  if (r.right - r.left > desktop.right - desktop.left ||
-      r.bottom - r.top > desktop.bottom - desktop.top)
-    return false;
-  RECT overlap;
-  if (!IntersectRect(&overlap, r, desktop)) return false;
-  if (MonitorFromPoint(POINT{r.left, r.top}, MONITOR_DEFAULTTONULL)) return true;
-  HMONITOR monitor = MonitorFromRect(&r, MONITOR_DEFAULTTONULL);
-  MONITORINFO info;
-  return monitor && GetMonitorInfoA(monitor, &info) &&
-         info.rcWork.top <= r.top + GetSystemMetrics(SM_CYCAPTION);
-}
-
-int EZDialog::Show(int showCommand, bool centre) {
-  WindowHandle dialog = DialogWindow();
-  if (!dialog) return 0;
-  Hide(false);
-  if (!laidOut_) {
-    LayOut();
-    laidOut_ = true;
-  }
-  if (!(fixedWidth_ != 0 && fixedHeight_ != 0)) {
-    using namespace platform;
-    constexpr unsigned kSizeOnly = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
-    RECT window;
-    GetWindowRect(dialog, &window);
-    SetWindowPos(dialog, nullptr, 0, 0, contentWidth_ + gap_, int(window.bottom - window.top),
-                 kSizeOnly);
-    GetWindowRect(dialog, &window);
-    POINT clientOrigin{0, 0};
-    ClientToScreen(dialog, &clientOrigin);
-    int frame = int(clientOrigin.x - window.left);
-    int width = contentWidth_ + gap_ + 2 * frame;
-    int height = int(clientOrigin.y - window.top) + contentHeight_ + gap_ + frame;
-    SetWindowPos(dialog, nullptr, 0, 0, width, height, kSizeOnly);
-    fixedWidth_ = width;
-    fixedHeight_ = height;
-  }
-  if (rememberPosition_ && IsRectOnDisplay(rememberedRect_)) {
-    platform::SetWindowPos(
-        dialog, nullptr, int(rememberedRect_.left), int(rememberedRect_.top), 0, 0,
-        platform::SWP_NOSIZE | platform::SWP_NOZORDER | platform::SWP_NOACTIVATE);
-    rememberPosition_ = false;
-  } else if (centre) {
-    window_->CenterWindow();
-  }
-  int shown = platform::ShowWindow(dialog, showCommand) ? 1 : 0;
-  ChooseFocusTarget(true);
-  // Focus now rather than after the run loop's first sleep, so that input
-  // arriving during that sleep already reaches the focused button.
-  ApplyFocusTarget();
-  running_ = true;
-  return shown;
+  ReleaseRecords();
 }

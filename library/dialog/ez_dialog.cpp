@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "dialog/dialog_layout.h"
 #include "dialog/dialog_semaphores.h"
 #include "mthread/semaphore.h"
 #include "platform/hooks_timers.h"
@@ -14,7 +15,6 @@
 #include "qs_string/format.h"
 #include "qs_string/localisation.h"
 #include "shell/user_message.h"
-#include "unirecord/uni_record.h"
 
 using platform::WindowHandle;
 
@@ -40,7 +40,6 @@ EZDialog::EZDialog() {
 
 EZDialog::~EZDialog() {
   running_ = false;
-  ReleaseLayoutRecords();
   if (CurrentDialog == this) CurrentDialog = nullptr;
   dialogFont_.reset();
   items_.clear();
@@ -322,4 +321,91 @@ void EZDialog::ApplyFocusTarget() {
   if (!target || !platform::IsWindow(target)) return;
   if (platform::GetFocus() != target) platform::SetFocus(target);
   lastFocused_ = target;
+}
+
+void EZDialog::LayOut() {
+  WindowHandle dialog = DialogWindow();
+  if (!dialog) return;
+  CurrentDialog = this;
+  bool wasVisible = platform::IsWindowVisible(dialog);
+  if (wasVisible) platform::ShowWindow(dialog, platform::SW_HIDE);
+
+  DialogLayout layout(items_, DialogLayout::Units{widthUnit_, heightUnit_, gap_},
+                      dialogFont_ ? dialogFont_->m_hObject : nullptr);
+  layout.PlaceItems();
+  contentWidth_ = layout.ContentWidth();
+  contentHeight_ = layout.ContentHeight();
+
+  platform::InvalidateRect(dialog, nullptr, true);
+  if (wasVisible) platform::ShowWindow(dialog, platform::SW_SHOW);
+}
+
+int EZDialog::Hide(bool rememberPosition) {
+  WindowHandle dialog = DialogWindow();
+  if (!dialog) return 0;
+  if (rememberPosition) {
+    platform::GetWindowRect(dialog, &rememberedRect_);
+    rememberPosition_ = true;
+  }
+  return platform::ShowWindow(dialog, platform::SW_HIDE) ? 1 : 0;
+}
+
+bool EZDialog::IsRectOnDisplay(const platform::RECT& r) {
+  using namespace platform;
+  if (r.left > r.right || r.top > r.bottom) return false;
+  RECT desktop{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN), 0, 0};
+  desktop.right = desktop.left + GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  desktop.bottom = desktop.top + GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  if (r.right - r.left > desktop.right - desktop.left ||
+      r.bottom - r.top > desktop.bottom - desktop.top)
+    return false;
+  RECT overlap;
+  if (!IntersectRect(&overlap, r, desktop)) return false;
+  if (MonitorFromPoint(POINT{r.left, r.top}, MONITOR_DEFAULTTONULL)) return true;
+  HMONITOR monitor = MonitorFromRect(&r, MONITOR_DEFAULTTONULL);
+  MONITORINFO info;
+  return monitor && GetMonitorInfoA(monitor, &info) &&
+         info.rcWork.top <= r.top + GetSystemMetrics(SM_CYCAPTION);
+}
+
+int EZDialog::Show(int showCommand, bool centre) {
+  WindowHandle dialog = DialogWindow();
+  if (!dialog) return 0;
+  Hide(false);
+  if (!laidOut_) {
+    LayOut();
+    laidOut_ = true;
+  }
+  if (!(fixedWidth_ != 0 && fixedHeight_ != 0)) {
+    using namespace platform;
+    constexpr unsigned kSizeOnly = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+    RECT window;
+    GetWindowRect(dialog, &window);
+    SetWindowPos(dialog, nullptr, 0, 0, contentWidth_ + gap_, int(window.bottom - window.top),
+                 kSizeOnly);
+    GetWindowRect(dialog, &window);
+    POINT clientOrigin{0, 0};
+    ClientToScreen(dialog, &clientOrigin);
+    int frame = int(clientOrigin.x - window.left);
+    int width = contentWidth_ + gap_ + 2 * frame;
+    int height = int(clientOrigin.y - window.top) + contentHeight_ + gap_ + frame;
+    SetWindowPos(dialog, nullptr, 0, 0, width, height, kSizeOnly);
+    fixedWidth_ = width;
+    fixedHeight_ = height;
+  }
+  if (rememberPosition_ && IsRectOnDisplay(rememberedRect_)) {
+    platform::SetWindowPos(
+        dialog, nullptr, int(rememberedRect_.left), int(rememberedRect_.top), 0, 0,
+        platform::SWP_NOSIZE | platform::SWP_NOZORDER | platform::SWP_NOACTIVATE);
+    rememberPosition_ = false;
+  } else if (centre) {
+    window_->CenterWindow();
+  }
+  int shown = platform::ShowWindow(dialog, showCommand) ? 1 : 0;
+  ChooseFocusTarget(true);
+  // Focus now rather than after the run loop's first sleep, so that input
+  // arriving during that sleep already reaches the focused button.
+  ApplyFocusTarget();
+  running_ = true;
+  return shown;
 }

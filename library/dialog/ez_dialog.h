@@ -11,9 +11,6 @@
 #include "platform/framework/cfont.h"
 #include "platform/framework/cwnd.h"
 
-class ZnUniRecord;
-class ZnUniRecordBase;
-
 class EZDialog {
  public:
   static constexpr int kMaxItems = 1000;
@@ -114,18 +111,7 @@ class EZDialog {
   int contentHeight_ = 0;
 
  private:
-  struct RunExtent {
-    int right;
-    int bottom;
-  };
-  RunExtent LayOutRun(int first, int left, int top);
-  void DistributeExtraSpace();
-  ZnUniRecordBase* NewLayoutRecord(const char* type, const char* parent);
-  void ReleaseLayoutRecords();
   static bool IsRectOnDisplay(const platform::RECT& rect);
-
-  ZnUniRecord* layoutRecords_ = nullptr;
-  int layoutCounter_ = 0;
 };
 
 // The dialog the input hooks serve; process-wide, touched on the dialog

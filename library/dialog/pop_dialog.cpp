@@ -19,13 +19,6 @@
 
 using platform::WindowHandle;
 
-namespace dialog_internal {
-// Every live dialog's hook list, in order of construction; made on first use.
-ZnListPtr* dialogHookLists = nullptr;
-}  // namespace dialog_internal
-
-using dialog_internal::dialogHookLists;
-
 PopDialog::PopDialog(WindowHandle owner, PopDialogEvent* event) {
   layoutMode_ = 2;
   if (event) {
@@ -76,33 +69,6 @@ PopDialog::~PopDialog() {
 
   if (m_hWnd) DestroyWindow();
   if (m_hWnd) Detach();
-}
-
-void PopDialog::InstallHooks() {
-  unsigned long thread = platform::GetCurrentThreadId();
-  // Slots 1 to 3: keyboard, message filter, get-message. A refused hook
-  // leaves its slot empty and the dialog works without it.
-  hooks_.Add(platform::SetWindowsHookExA(platform::WH_KEYBOARD, KeyboardHook, nullptr, thread));
-  hooks_.Add(
-      platform::SetWindowsHookExA(platform::WH_SYSMSGFILTER, MessageFilterHook, nullptr, thread));
-  hooks_.Add(platform::SetWindowsHookExA(platform::WH_GETMESSAGE, GetMessageHook, nullptr, thread));
-  Semaphore* guard = DialogRegistryGuard();
-  WaitingSingleLock lock(guard, guard != nullptr);
-  if (!dialogHookLists) dialogHookLists = new ZnListPtr;
-  dialogHookLists->Add(&hooks_);
-}
-
-void PopDialog::RemoveHooks() {
-  for (int slot = 1; slot <= hooks_.GetCount(); ++slot)
-    if (auto hook = static_cast<platform::HHOOK>(hooks_.Get(slot)))
-      platform::UnhookWindowsHookEx(hook);
-  Semaphore* guard = DialogRegistryGuard();
-  WaitingSingleLock lock(guard, guard != nullptr);
-  if (dialogHookLists) {
-    int slot = dialogHookLists->Find(&hooks_, true);
-    if (slot) dialogHookLists->Remove(slot);
-  }
-  hooks_.Clear();
 }
 
 int PopDialog::CreateDialogWindow(int width, int height, int fontHeight, bool bold, bool resizable,

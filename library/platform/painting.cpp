@@ -1,10 +1,11 @@
-// Painting and fonts, system metrics and colours, monitors.
+// GDI objects (fonts and brushes) and device contexts: creating, selecting
+// and deleting objects, measuring and drawing text. System metrics and
+// parameters live in system_metrics.cpp, monitors in monitors.cpp.
+#include "platform/window_internal.h"
+
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <set>
-
-#include "platform/window_internal.h"
 
 namespace platform {
 
@@ -52,8 +53,6 @@ void SystemFont(LOGFONTA* font) {
   std::strcpy(font->lfFaceName, "System");
 }
 
-long Scale(long value) { return long(std::lround(double(value) * Backend().DotsPerInch() / 96.0)); }
-
 bool ValidDc(HDC dc) { return dc != nullptr; }
 
 }  // namespace
@@ -72,44 +71,6 @@ SIZE BaseUnitsOf(const LOGFONTA& font) {
   TEXTMETRICA metrics;
   Backend().MeasureFont(font, &metrics);
   return SIZE{std::max<long>(1, (extent.cx / 26 + 1) / 2), std::max<long>(1, metrics.tmHeight)};
-}
-
-// Deterministic metrics: a font of pixel height h (|lfHeight|, 16 scaled to
-// the DPI when 0) is h high with ascent 4h/5; every character is
-// (h + 1) / 2 wide (lfWidth when given); the maximum character width equals
-// the average for fixed-pitch fonts and is twice it otherwise.
-void FixedMeasureFont(const LOGFONTA& font, int dpi, TEXTMETRICA* metrics) {
-  long h = font.lfHeight != 0 ? std::labs(font.lfHeight) : std::lround(16.0 * dpi / 96.0);
-  h = std::max<long>(1, h);
-  *metrics = TEXTMETRICA{};
-  metrics->tmHeight = h;
-  metrics->tmAscent = h * 4 / 5;
-  metrics->tmDescent = h - metrics->tmAscent;
-  metrics->tmAveCharWidth = font.lfWidth > 0 ? font.lfWidth : std::max<long>(1, (h + 1) / 2);
-  bool fixedPitch = (font.lfPitchAndFamily & 3) == FIXED_PITCH;
-  metrics->tmMaxCharWidth = fixedPitch ? metrics->tmAveCharWidth : 2 * metrics->tmAveCharWidth;
-  metrics->tmWeight = font.lfWeight ? font.lfWeight : FW_NORMAL;
-  metrics->tmItalic = font.lfItalic;
-  metrics->tmPitchAndFamily = font.lfPitchAndFamily;
-  metrics->tmCharSet = font.lfCharSet;
-}
-
-SIZE FixedMeasureText(const LOGFONTA& font, int dpi, std::string_view text) {
-  TEXTMETRICA metrics;
-  FixedMeasureFont(font, dpi, &metrics);
-  long characters = 0;
-  for (unsigned char c : text)
-    if ((c & 0xC0) != 0x80) ++characters;  // one per UTF-8 sequence
-  return SIZE{characters * metrics.tmAveCharWidth, metrics.tmHeight};
-}
-
-void FixedMessageFont(int dpi, LOGFONTA* font) {
-  *font = LOGFONTA{};
-  font->lfHeight = -std::lround(12.0 * dpi / 96.0);
-  font->lfWeight = FW_NORMAL;
-  font->lfCharSet = DEFAULT_CHARSET;
-  font->lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
-  std::strcpy(font->lfFaceName, "Segoe UI");
 }
 
 }  // namespace internal
@@ -321,163 +282,6 @@ int DrawTextA(HDC dc, const char* text, int length, RECT* rect, unsigned format)
     all.remove_prefix(end + 1);
   }
   return lines * metrics.tmHeight;
-}
-
-int GetSystemMetrics(int index) {
-  UiBackend& backend = Backend();
-  switch (index) {
-    case SM_CXSCREEN:
-    case SM_CYSCREEN: {
-      auto monitors = backend.Monitors();
-      if (monitors.empty()) return 0;
-      const RECT& r = monitors.front().monitor;
-      return index == SM_CXSCREEN ? r.right - r.left : r.bottom - r.top;
-    }
-    case SM_CYCAPTION:
-      return Scale(23);
-    case SM_CXDLGFRAME:
-    case SM_CYDLGFRAME:
-      return Scale(3);
-    case SM_CXCURSOR:
-    case SM_CYCURSOR:
-      return Scale(32);
-    case SM_CXFRAME:
-    case SM_CYFRAME:
-      return Scale(4);
-    case SM_CXEDGE:
-    case SM_CYEDGE:
-      return Scale(2);
-    case SM_CMONITORS:
-      return int(backend.Monitors().size());
-    case SM_XVIRTUALSCREEN:
-    case SM_YVIRTUALSCREEN:
-    case SM_CXVIRTUALSCREEN:
-    case SM_CYVIRTUALSCREEN: {
-      auto monitors = backend.Monitors();
-      if (monitors.empty()) return 0;
-      RECT all = monitors.front().monitor;
-      for (const auto& m : monitors) {
-        all.left = std::min(all.left, m.monitor.left);
-        all.top = std::min(all.top, m.monitor.top);
-        all.right = std::max(all.right, m.monitor.right);
-        all.bottom = std::max(all.bottom, m.monitor.bottom);
-      }
-      if (index == SM_XVIRTUALSCREEN) return all.left;
-      if (index == SM_YVIRTUALSCREEN) return all.top;
-      if (index == SM_CXVIRTUALSCREEN) return all.right - all.left;
-      return all.bottom - all.top;
-    }
-    default:
-      return 0;
-  }
-}
-
-COLORREF GetSysColor(int index) {
-  switch (index) {
-    case COLOR_WINDOW:
-      return RGB(255, 255, 255);
-    case COLOR_BTNFACE:
-      return RGB(240, 240, 240);
-    case COLOR_INFOBK:
-      return RGB(255, 255, 225);
-    case COLOR_WINDOWTEXT:
-    case COLOR_BTNTEXT:
-    case COLOR_INFOTEXT:
-    default:
-      return RGB(0, 0, 0);
-  }
-}
-
-bool SystemParametersInfoA(unsigned action, unsigned, void* data, unsigned) {
-  if (!data) return false;
-  if (action == SPI_GETWORKAREA) {
-    auto monitors = Backend().Monitors();
-    if (monitors.empty()) return false;
-    *static_cast<RECT*>(data) = monitors.front().work;
-    return true;
-  }
-  if (action == SPI_GETNONCLIENTMETRICS) {
-    auto* metrics = static_cast<NONCLIENTMETRICSA*>(data);
-    if (metrics->cbSize != sizeof(NONCLIENTMETRICSA)) return false;
-    Backend().MessageFont(&metrics->lfMessageFont);
-    metrics->lfStatusFont = metrics->lfMessageFont;
-    metrics->lfCaptionFont = metrics->lfMessageFont;
-    metrics->lfCaptionFont.lfWeight = FW_BOLD;
-    metrics->iCaptionHeight = GetSystemMetrics(SM_CYCAPTION);
-    return true;
-  }
-  return false;
-}
-
-namespace {
-HMONITOR MonitorHandle(std::size_t index) {
-  return reinterpret_cast<HMONITOR>(std::uintptr_t(index + 1) * 0x100);
-}
-long Overlap(const RECT& a, const RECT& b) {
-  RECT r;
-  if (!IntersectRect(&r, a, b)) return 0;
-  return (r.right - r.left) * (r.bottom - r.top);
-}
-HMONITOR Fallback(const std::vector<MonitorLayout>& monitors, POINT p, unsigned flags) {
-  if (monitors.empty() || flags == MONITOR_DEFAULTTONULL) return nullptr;
-  if (flags == MONITOR_DEFAULTTOPRIMARY) return MonitorHandle(0);
-  std::size_t best = 0;
-  double bestDistance = 1e300;
-  for (std::size_t i = 0; i < monitors.size(); ++i) {
-    const RECT& r = monitors[i].monitor;
-    double dx = p.x < r.left ? r.left - p.x : p.x >= r.right ? p.x - r.right + 1 : 0;
-    double dy = p.y < r.top ? r.top - p.y : p.y >= r.bottom ? p.y - r.bottom + 1 : 0;
-    double distance = dx * dx + dy * dy;
-    if (distance < bestDistance) {
-      bestDistance = distance;
-      best = i;
-    }
-  }
-  return MonitorHandle(best);
-}
-}  // namespace
-
-HMONITOR MonitorFromPoint(POINT point, unsigned flags) {
-  auto monitors = Backend().Monitors();
-  for (std::size_t i = 0; i < monitors.size(); ++i)
-    if (PtInRect(monitors[i].monitor, point)) return MonitorHandle(i);
-  return Fallback(monitors, point, flags);
-}
-
-HMONITOR MonitorFromRect(const RECT* rect, unsigned flags) {
-  if (!rect) return nullptr;
-  auto monitors = Backend().Monitors();
-  long best = 0;
-  HMONITOR found = nullptr;
-  for (std::size_t i = 0; i < monitors.size(); ++i) {
-    long area = Overlap(monitors[i].monitor, *rect);
-    if (area > best) {
-      best = area;
-      found = MonitorHandle(i);
-    }
-  }
-  if (found) return found;
-  return Fallback(monitors, POINT{(rect->left + rect->right) / 2, (rect->top + rect->bottom) / 2},
-                  flags);
-}
-
-HMONITOR MonitorFromWindow(WindowHandle window, unsigned flags) {
-  RECT r;
-  if (!GetWindowRect(window, &r))
-    return flags == MONITOR_DEFAULTTONULL ? nullptr : MonitorHandle(0);
-  return MonitorFromRect(&r, flags);
-}
-
-bool GetMonitorInfoA(HMONITOR monitor, MONITORINFO* info) {
-  if (!info) return false;
-  auto monitors = Backend().Monitors();
-  std::uintptr_t value = reinterpret_cast<std::uintptr_t>(monitor);
-  if (value == 0 || value % 0x100 != 0 || value / 0x100 > monitors.size()) return false;
-  std::size_t index = value / 0x100 - 1;
-  info->rcMonitor = monitors[index].monitor;
-  info->rcWork = monitors[index].work;
-  info->dwFlags = index == 0 ? MONITORINFOF_PRIMARY : 0;
-  return true;
 }
 
 }  // namespace platform

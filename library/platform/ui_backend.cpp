@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -38,16 +39,25 @@ std::vector<MonitorLayout> UiBackend::Monitors() {
   return {MonitorLayout{RECT{0, 0, 1920, 1080}, RECT{0, 0, 1920, 1040}}};
 }
 
-void EndForLackOfAPerson(const std::string& line) {
-  std::string text = line + "\n";
+namespace {
+
+// Writes all of `text` to standard error, stopping at the first failure.
+void WriteToStandardError(const std::string& text) {
   const char* p = text.data();
   std::size_t left = text.size();
   while (left > 0) {
     ssize_t n = ::write(2, p, left);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     p += n;
     left -= std::size_t(n);
   }
+}
+
+}  // namespace
+
+void EndForLackOfAPerson(const std::string& line) {
+  WriteToStandardError(line + "\n");
   ExitProcess(kNoPersonExitStatus);
 }
 
@@ -107,16 +117,7 @@ class NoDisplayBackend final : public UiBackend {
   }
 
  private:
-  static void WriteErr(const std::string& text) {
-    const char* p = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-      ssize_t n = ::write(2, p, left);
-      if (n <= 0) break;
-      p += n;
-      left -= std::size_t(n);
-    }
-  }
+  static void WriteErr(const std::string& text) { WriteToStandardError(text); }
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::map<WindowHandle, std::uint64_t> told_;
 };

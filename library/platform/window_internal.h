@@ -107,6 +107,45 @@ bool IsDescendant(const Window* ancestor, const Window* w);
 Window* RootOf(Window* w);      // top-level ancestor
 bool Visible(const Window* w);  // WS_VISIBLE on itself and every ancestor
 
+// The registry and the helpers shared by the window system's files
+// (window_system.cpp).
+// Handles are serial numbers, never reused, so a stale handle stays stale.
+inline constexpr std::uintptr_t kFirstHandle = 0x10010;
+
+struct Registry {
+  std::map<std::uintptr_t, std::unique_ptr<Window>> windows;
+  std::vector<Window*> topLevels;
+  std::map<std::string, WNDPROC> classes;  // lower-case names
+  std::map<unsigned long, ThreadState*> threads;
+  std::uintptr_t nextHandle = kFirstHandle;
+  POINT cursor;
+};
+
+inline constexpr unsigned long ERROR_INVALID_PARAMETER = 87;
+
+inline const WindowHandle kDesktop = reinterpret_cast<WindowHandle>(std::uintptr_t(0x10000));
+
+Registry& Reg();
+int FrameWidth(const Window& w);
+int FrameHeight(const Window& w);
+int CaptionHeight(const Window& w);
+std::vector<Window*>& SiblingsOf(Window* w);
+void Unlink(Window* w);
+// Puts a top-level window in front of its band (topmost or not) and its
+// owned windows in front of it, so owned windows never hide behind owners.
+void BringToTop(Window* w);
+void SendSimple(Window* w, unsigned message, WPARAM wParam, LPARAM lParam);
+bool Alive(const Window* w);
+void ActivateWindow(ThreadState& thread, Window* w, int how);
+// The window that takes over activation when `leaving` goes away: its owner
+// when that can be active, else the topmost other window of the thread.
+Window* NextToActivate(ThreadState& thread, Window* leaving);
+void KillFocusIfInside(ThreadState& thread, Window* root);
+void NotifyPlaced(Window* w);
+void Invalidate(Window* w);
+void PostTo(ThreadState* thread, const MSG& m, bool pointerInput);
+void CollectDescendants(Window* w, std::vector<WindowHandle>* out);
+
 // Hooks and timers (hooks_timers.cpp).
 LRESULT RunHooks(int kind, int code, WPARAM wParam, LPARAM lParam);
 bool HasHooks(int kind);

@@ -7,6 +7,7 @@
 #include "bindings/settings_binding.h"
 #include "platform/folders.h"
 #include "platform/locale.h"
+#include "platform/optional_library.h"
 #include "platform/process.h"
 #include "qs_string/format.h"
 
@@ -14,26 +15,21 @@ bool qsTranslator::EnsureLoaded() {
   if (loaded) return true;
   if (attempts > 20) return false;
   domain = "";
-  module = platform::LoadLibraryA("libintl-8.dll");
-  bool all = false;
-  if (module) {
-    bindtextdomain = reinterpret_cast<BindTextDomainFn>(
-        platform::GetProcAddress(module, "bindtextdomain"));
-    textdomain = bindtextdomain ? reinterpret_cast<TextDomainFn>(
-                                      platform::GetProcAddress(module, "textdomain"))
-                                : nullptr;
-    gettext = textdomain
-                  ? reinterpret_cast<GetTextFn>(platform::GetProcAddress(module, "gettext"))
-                  : nullptr;
-    dgettext = gettext
-                   ? reinterpret_cast<DGetTextFn>(platform::GetProcAddress(module, "dgettext"))
-                   : nullptr;
-    all = dgettext != nullptr;
-  }
-  if (all) {
+  auto resolveAll = [this](platform::LibraryHandle library) {
+    bool all = platform::ResolveExport(library, "bindtextdomain", bindtextdomain);
+    all = platform::ResolveExport(library, "textdomain", textdomain) && all;
+    all = platform::ResolveExport(library, "gettext", gettext) && all;
+    return platform::ResolveExport(library, "dgettext", dgettext) && all;
+  };
+  if (platform::LoadOptionalLibrary("libintl-8.dll", resolveAll, &module) ==
+      platform::OptionalLoad::Loaded) {
     loaded = true;
     return true;
   }
+  bindtextdomain = nullptr;
+  textdomain = nullptr;
+  gettext = nullptr;
+  dgettext = nullptr;
   ++attempts;
   return false;
 }

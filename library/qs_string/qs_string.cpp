@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "include/ascii.h"
 #include "platform/text.h"
 
 namespace {
@@ -14,7 +15,7 @@ std::uint32_t TextLength(const char* text) {
   return text ? static_cast<std::uint32_t>(std::strlen(text)) : 0;
 }
 
-unsigned char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+unsigned char Lower(unsigned char c) { return ToAsciiLower(c); }
 unsigned char Upper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
 
 }  // namespace

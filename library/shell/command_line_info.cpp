@@ -2,16 +2,14 @@
 
 #include <string>
 
+#include "include/ascii.h"
 #include "platform/framework/user_control.h"
 #include "platform/process.h"
 
 namespace {
 
 std::u16string LowerAscii(const char16_t* text) {
-  std::u16string s(text ? text : u"");
-  for (char16_t& c : s)
-    if (c >= u'A' && c <= u'Z') c = char16_t(c + (u'a' - u'A'));
-  return s;
+  return AsciiLowerCopy(std::u16string_view(text ? text : u""));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "include/ascii.h"
 #include "qs_string/qs_string.h"
 
 namespace unirecord_detail {
@@ -50,15 +51,7 @@ bool TagReader::Next(std::string_view& tag) {
 bool TagNameIs(std::string_view tag, const char* name) {
   std::size_t space = tag.find(' ');
   std::string_view word = tag.substr(0, space);
-  std::size_t n = std::strlen(name);
-  if (word.size() != n) return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    char a = word[i], b = name[i];
-    if (a >= 'A' && a <= 'Z') a = char(a - 'A' + 'a');
-    if (b >= 'A' && b <= 'Z') b = char(b - 'A' + 'a');
-    if (a != b) return false;
-  }
-  return true;
+  return EqualAsciiNoCase(word, name);
 }
 
 bool FindAttribute(std::string_view tag, std::string_view name, std::string_view& value) {

@@ -9,14 +9,17 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/environment.h"
+#include "tests/support/temp_folder.h"
+
 namespace binding_test {
 
 // ZN_SYSTEM_DIR for the life of the object.
 class ScopedSystemDir {
  public:
   explicit ScopedSystemDir(const std::string& dir) { Point(dir); }
-  ~ScopedSystemDir() { ::unsetenv("ZN_SYSTEM_DIR"); }
-  void Point(const std::string& dir) { ::setenv("ZN_SYSTEM_DIR", dir.c_str(), 1); }
+  ~ScopedSystemDir() { UnsetEnvironment("ZN_SYSTEM_DIR"); }
+  void Point(const std::string& dir) { SetEnvironment("ZN_SYSTEM_DIR", dir.c_str()); }
 };
 
 // The real libraries, one lacking an export each, and none at all.
@@ -26,8 +29,7 @@ inline std::string IncompleteLibraries() { return ZN_INCOMPLETE_LIBRARY_DIR; }
 class ScratchDir {
  public:
   ScratchDir() {
-    char pattern[] = "/tmp/bindings-test-XXXXXX";
-    path_ = ::mkdtemp(pattern) ? pattern : "";
+    path_ = MakeTemporaryFolder("bindings-test");
   }
   ~ScratchDir() {
     if (!path_.empty()) std::filesystem::remove_all(path_);

@@ -155,12 +155,35 @@ TEST(ZnSetLongEx, ChurnOfAddsAndRemovalsStaysConsistent) {
     } else {
       model[v] = set.AddToFreeSlot(v);
     }
+    // The assist's keys, index, runs and samples stay in step with the set,
+    // between orderings as well as right after one.
+    if (round % 997 == 0) {
+      ASSERT_TRUE(set.InvariantsHold()) << "round " << round;
+      set.GetAssist();
+      ASSERT_TRUE(set.InvariantsHold()) << "round " << round << ", ordered";
+    }
   }
+  ASSERT_TRUE(set.InvariantsHold());
   for (auto [value, slot] : model) ASSERT_EQ(set.Find(value), slot);
   EXPECT_EQ(set.CountItems(), int(model.size()));
   const ZnSetLongExAssist& assist = set.GetAssist();
   EXPECT_EQ(assist.GetCount(), int(model.size()));
   for (auto [value, slot] : model) ASSERT_EQ(assist.SlotAt(assist.Lookup(value)), slot);
+}
+
+// Swaps move values between slots: the index and the ordered runs follow.
+TEST(ZnSetLongEx, SwapsKeepTheAssistInStep) {
+  ZnSetLongEx set;
+  for (int32_t v = 1; v <= 300; ++v) set.Add(v * 7);
+  set.GetAssist();  // ordered, so the swaps below go through the runs
+  std::mt19937 random(4);
+  for (int round = 0; round < 200; ++round) {
+    set.Swap(int(random() % 300) + 1, int(random() % 300) + 1);
+    if (round % 50 == 0) set.Add(int32_t(100000 + round));  // pending entries among them
+    ASSERT_TRUE(set.InvariantsHold()) << "round " << round;
+  }
+  for (int slot = set.Next(0); slot != 0; slot = set.Next(slot))
+    ASSERT_EQ(set.Find(set.Get(slot)), slot);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dialog/pop_dialog.h"
+#include "gfxpick/mode_buttons.h"
 #include "platform/framework/cwinthread.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/hooks_timers.h"
@@ -23,6 +24,8 @@
 #include "platform/window.h"
 #include "qs_string/qs_string.h"
 #include "startup/startup_objects.h"
+#include "tests/support/environment.h"
+#include "tests/support/read_file.h"
 
 namespace dialog_test {
 
@@ -89,14 +92,14 @@ class DialogTest : public ::testing::Test {
     trace_ = stem + ".trace";
     std::filesystem::remove(transcript_);
     std::filesystem::remove(trace_);
-    ::setenv("ZN_DEBUG_OUTPUT", trace_.c_str(), 1);
+    SetEnvironment("ZN_DEBUG_OUTPUT", trace_.c_str());
     UseScript("");
   }
 
   void TearDown() override {
     SetUiBackendForTesting(nullptr);
     backend_.reset();
-    ::setenv("ZN_DEBUG_OUTPUT", "", 1);
+    SetEnvironment("ZN_DEBUG_OUTPUT", "");
     std::filesystem::remove(transcript_);
     std::filesystem::remove(trace_);
   }
@@ -111,15 +114,9 @@ class DialogTest : public ::testing::Test {
     SetUiBackendForTesting(backend_.get());
   }
 
-  static std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
   std::vector<std::string> TranscriptLines() const {
     std::vector<std::string> lines;
-    std::istringstream in(ReadFile(transcript_));
+    std::istringstream in(ReadWholeFile(transcript_));
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
@@ -129,7 +126,7 @@ class DialogTest : public ::testing::Test {
       if (line.rfind(prefix, 0) == 0) out.push_back(line);
     return out;
   }
-  std::string Trace() const { return ReadFile(trace_); }
+  std::string Trace() const { return ReadWholeFile(trace_); }
 
   // Messages of one kind queued for a window (taken out of the queue).
   static int Queued(WindowHandle window, unsigned message) {
@@ -168,11 +165,9 @@ inline void ModeHandler(framework::CWnd* dialog, char* name, std::int32_t reason
   Chosen().names.push_back(name);
   Chosen().reasons.push_back(reason);
   auto* pop = static_cast<PopDialog*>(dialog);
-  const char* order[] = {"delete", "power_opt", "power", "integrated"};
-  const int codes[] = {4, 3, 2, 1};
-  for (int i = 0; i < 4; ++i)
-    if (CompareTextNoCase(name, order[i]) == 0) {
-      pop->EndWithResult(codes[i]);
+  for (const gfxpick::ModeButton& mode : gfxpick::kModeButtons)
+    if (CompareTextNoCase(name, mode.id) == 0) {
+      pop->EndWithResult(mode.code);
       return;
     }
 }
@@ -185,34 +180,20 @@ inline void CancelHandler(framework::CWnd* dialog, char* name, std::int32_t reas
   pop->StopRunning();
 }
 
-// The graphics-processor chooser: four wide buttons with descriptions, each
-// on its own row, an empty row, and a narrow Cancel.
+// The graphics-processor chooser as gfxpick builds it (gfxpick/mode_buttons.h).
 inline PopDialog* BuildChooser() {
   Chosen() = ChooserLog{};
   auto* dialog = new PopDialog(nullptr, nullptr);
   dialog->CreateDialogWindow(0, 0, 0, true, false, false, true);
-  dialog->SetWindowText("Select Graphics Processor Mode");
-  struct Mode {
-    const char* name;
-    const char* caption;
-    const char* description;
-  };
-  const Mode modes[] = {
-      {"power_opt", "High-Performance Processor with Recommended Settings",
-       "Selects dedicated Nvidia card and applies recommended settings"},
-      {"power", "High-Performance Processor with Default Settings",
-       "Selects dedicated Nvidia card, leaving default settings"},
-      {"integrated", "Integrated Graphics (for troubleshooting)",
-       "Use lower power integrated card"},
-      {"delete", "Remove per Application Settings, use defaults", "Use defaults"},
-  };
-  for (const Mode& mode : modes) {
-    dialog->AddButton(mode.name, 45, mode.caption, ModeHandler);
-    dialog->SetItemDescription(mode.name, mode.description);
+  dialog->SetWindowText(gfxpick::kChooserTitle);
+  for (const gfxpick::ModeButton& mode : gfxpick::kModeButtons) {
+    dialog->AddButton(mode.id, gfxpick::kModeButtonWidth, mode.caption, ModeHandler);
+    dialog->SetItemDescription(mode.id, mode.description);
     dialog->NewRow();
   }
   dialog->NewRow();
-  dialog->AddButton("cancel", 8, "Cancel", CancelHandler);
+  dialog->AddButton(gfxpick::kCancelId, gfxpick::kCancelWidth, gfxpick::kCancelCaption,
+                    CancelHandler);
   return dialog;
 }
 

@@ -3,10 +3,10 @@
 // pixels high at 96 dpi with characters 6 pixels wide (maximum 12), so one
 // width unit is 8 pixels, one height unit 13, the gap 4, and a button
 // (4 x 13 / 3) + 2 x 2 = 21 pixels high.
-#include <optional>
 
 #include "dialog_fixture.h"
 #include "platform/resources.h"
+#include "tests/support/environment.h"
 
 namespace dialog_test {
 namespace {
@@ -218,25 +218,15 @@ class ScopedEnvironment {
  public:
   explicit ScopedEnvironment(std::vector<std::pair<const char*, const char*>> values) {
     for (auto [name, value] : values) {
-      const char* old = std::getenv(name);
-      saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
       if (value)
-        ::setenv(name, value, 1);
+        override_.Set(name, value);
       else
-        ::unsetenv(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    for (const auto& [name, value] : saved_) {
-      if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
-      else
-        ::unsetenv(name.c_str());
+        override_.Unset(name);
     }
   }
 
  private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  EnvironmentOverride override_;
 };
 
 // A user interface in another language widens a button as soon as its

@@ -1,4 +1,6 @@
 #include "fileutil/buffered_file.h"
+#include "tests/support/read_file.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +10,6 @@
 #include <sstream>
 #include <string>
 
-#include "temp_folder.h"
 
 namespace {
 
@@ -17,13 +18,6 @@ std::string RandomBytes(std::size_t n, unsigned seed) {
   std::string bytes(n, '\0');
   for (char& c : bytes) c = char(random());
   return bytes;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 class BufferedFileTest : public ::testing::Test {
@@ -86,16 +80,16 @@ TEST_F(BufferedFileTest, WritesReachTheFileOnlyPastTheLimitAndAtTheEnd) {
     std::size_t item = 0;
     for (; (item + 1) * 28 <= std::size_t(BufferedFile::kLimit); ++item)
       ASSERT_EQ(file.Write(content.data() + item * 28, 28, 1), 1u);
-    EXPECT_EQ(ReadAll(path).size(), 0u);
+    EXPECT_EQ(ReadWholeFile(path).size(), 0u);
     // Passing the limit writes everything gathered with one fwrite.
     ASSERT_EQ(file.Write(content.data() + item * 28, 28, 1), 1u);
     ++item;
-    EXPECT_EQ(ReadAll(path), content.substr(0, item * 28));
+    EXPECT_EQ(ReadWholeFile(path), content.substr(0, item * 28));
     std::size_t rest = content.size() / 28 - item;
     ASSERT_EQ(file.Write(content.data() + item * 28, 28, rest), rest);
   }
   std::fclose(stream);
-  EXPECT_TRUE(ReadAll(path) == content);
+  EXPECT_TRUE(ReadWholeFile(path) == content);
 }
 
 TEST_F(BufferedFileTest, FlushReportsWhetherItWroteAnything) {
@@ -115,7 +109,7 @@ TEST_F(BufferedFileTest, FlushReportsWhetherItWroteAnything) {
   std::fclose(stream);
   // Flush drops the read window without moving the stream back, so the
   // writes land where the stream was: after all the window had read.
-  EXPECT_EQ(ReadAll(path).size(), 12u);
+  EXPECT_EQ(ReadWholeFile(path).size(), 12u);
 }
 
 // Switching direction keeps the stream position where the caller is.
@@ -133,7 +127,7 @@ TEST_F(BufferedFileTest, WriteAfterReadLandsRightAfterTheBytesRead) {
     EXPECT_EQ(std::string(c, 2), "56");
   }
   std::fclose(stream);
-  EXPECT_EQ(ReadAll(path), "012AB56789");
+  EXPECT_EQ(ReadWholeFile(path), "012AB56789");
 }
 
 TEST_F(BufferedFileTest, FailedFlushKeepsTheDataAndReportsZero) {
@@ -148,7 +142,7 @@ TEST_F(BufferedFileTest, FailedFlushKeepsTheDataAndReportsZero) {
     EXPECT_EQ(file.Write("y", 1, 1), 0u);  // still over the limit, still failing
   }
   std::fclose(stream);
-  EXPECT_EQ(ReadAll(path), "x");
+  EXPECT_EQ(ReadWholeFile(path), "x");
 }
 
 TEST_F(BufferedFileTest, UnbufferedModeGoesStraightToTheStream) {
@@ -160,7 +154,7 @@ TEST_F(BufferedFileTest, UnbufferedModeGoesStraightToTheStream) {
     BufferedFile file(stream);
     file.SetBuffered(false);
     ASSERT_EQ(file.Write("abc", 1, 3), 3u);
-    EXPECT_EQ(ReadAll(path), "abc");
+    EXPECT_EQ(ReadWholeFile(path), "abc");
     EXPECT_EQ(file.Flush(), 0);
     std::rewind(stream);
     char c[4] = {};

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

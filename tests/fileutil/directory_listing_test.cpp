@@ -10,7 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "temp_folder.h"
+#include "tests/support/environment.h"
+#include "tests/support/temp_folder.h"
 #include "unirecord/uni_record.h"
 #include "unirecord/uni_value.h"
 
@@ -34,7 +35,7 @@ std::vector<std::pair<std::string, std::string>> Values(ZnUniRecordBase* record)
 class DirectoryListing : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("TZ", "UTC", 1);
+    SetEnvironment("TZ", "UTC");
     ::tzset();
     for (const char* name :
          {"b.TXT", "a10.txt", "a2.txt", "c.dat", "d.bin", "noext", "e.abcdefghijk"})

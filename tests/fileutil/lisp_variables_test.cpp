@@ -9,16 +9,12 @@
 #include <sstream>
 #include <string>
 
-#include "temp_folder.h"
+#include "platform/file_system.h"
+#include "tests/support/environment.h"
+#include "tests/support/read_file.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Each test works in a folder of its own ("morwick.ini" is found relative to
 // the current folder) with the settings library from the build.
@@ -27,7 +23,7 @@ class LispVariables : public ::testing::Test {
   void SetUp() override {
     ASSERT_NE(::getcwd(previous_, sizeof previous_), nullptr);
     ASSERT_EQ(::chdir(folder_.path().c_str()), 0);
-    ::setenv("ZN_SYSTEM_DIR", ZN_BINARY_DIR "/lib/gfxpick", 1);
+    SetEnvironment("ZN_SYSTEM_DIR", ZN_BINARY_DIR "/lib/gfxpick");
   }
   void TearDown() override { ASSERT_EQ(::chdir(previous_), 0); }
 
@@ -40,7 +36,7 @@ TEST_F(LispVariables, StoredIntegerReadsBackAsTextAndIsInTheFile) {
   char out[32] = "stale";
   EXPECT_NE(GetLispVariable(out, sizeof out, "count"), 0);
   EXPECT_STREQ(out, "42");
-  std::string ini = ReadAll(folder_ / "morwick.ini");
+  std::string ini = ReadWholeFile(folder_ / "morwick.ini");
   EXPECT_NE(ini.find("count"), std::string::npos) << ini;
 }
 
@@ -91,12 +87,12 @@ TEST_F(LispVariables, WithoutTheSettingsLibraryReadsFailAndStoresAreTraced) {
   ASSERT_EQ(::mkdir(empty.c_str(), 0700), 0);
   EXPECT_EXIT(
       {
-        ::setenv("ZN_SYSTEM_DIR", empty.c_str(), 1);
-        ::setenv("ZN_DEBUG_OUTPUT", trace.c_str(), 1);
+        SetEnvironment("ZN_SYSTEM_DIR", empty.c_str());
+        SetEnvironment("ZN_DEBUG_OUTPUT", trace.c_str());
         char out[16] = "stale";
         int read = GetLispVariable(out, sizeof out, "exedir$");
         SetLispVariable("count", 1);
-        bool ok = read == 0 && out[0] == 0 && ReadAll(trace) == "Unable to set AutoLisp variable\n";
+        bool ok = read == 0 && out[0] == 0 && ReadWholeFile(trace) == "Unable to set AutoLisp variable\n";
         // The child ends without running the fixture's destructor: its own
         // folder (the child runs the test from the start) goes here.
         ok = ::chdir(previous_) == 0 && platform::RemoveFolderTree(folder_.path().c_str()) && ok;

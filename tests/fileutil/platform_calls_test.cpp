@@ -12,7 +12,8 @@
 #include "platform/charset.h"
 #include "platform/file_system.h"
 #include "platform/local_time.h"
-#include "temp_folder.h"
+#include "tests/support/environment.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -51,11 +52,11 @@ TEST(PlatformFiles, FileTimeAndUnixTimeConvertBothWays) {
 class LocalTime : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("TZ", "UTC", 1);
+    SetEnvironment("TZ", "UTC");
     ::tzset();
-    ::setenv("LC_ALL", "C", 1);
+    SetEnvironment("LC_ALL", "C");
   }
-  void TearDown() override { ::unsetenv("LC_ALL"); }
+  void TearDown() override { UnsetEnvironment("LC_ALL"); }
 };
 
 TEST_F(LocalTime, CTimeTextHasNoLineEnd) {

@@ -8,6 +8,7 @@
 
 #include "platform/dynamic_library.h"
 #include "tests/gfxpick/fake_driver/fake_driver_control.h"
+#include "tests/support/environment.h"
 
 struct FakeDriver {
 #define FAKE_DRIVER_MEMBER(result, name, args) result(*name) args = nullptr;
@@ -16,7 +17,7 @@ struct FakeDriver {
 
   // Points the system folder at the fake and loads it.
   static FakeDriver Load() {
-    ::setenv("ZN_SYSTEM_DIR", GFXPICK_FAKE_DRIVER_DIR, 1);
+    SetEnvironment("ZN_SYSTEM_DIR", GFXPICK_FAKE_DRIVER_DIR);
     std::string path = std::string(GFXPICK_FAKE_DRIVER_DIR) + "/nvapi.dll";
     platform::LibraryHandle library = platform::LoadLibraryA(path.c_str());
     if (!library) throw std::runtime_error("fake driver library missing: " + path);

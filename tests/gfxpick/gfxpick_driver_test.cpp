@@ -290,7 +290,7 @@ TEST_F(GfxpickDriverTest, KilledWhileSavingLeavesTheDatabaseIntact) {
     std::string check = dir_ + "/integrity.txt";
     int status = Wait(Spawn({"/usr/bin/sqlite3", db_, "PRAGMA integrity_check;"}, "", check));
     EXPECT_EQ(status, 0) << delayUs;
-    EXPECT_EQ(ReadFile(check), "ok\n") << delayUs;
+    EXPECT_EQ(ReadWholeFile(check), "ok\n") << delayUs;
     std::string list = Inspect({"list"});
     EXPECT_NE(list.find("Base Profile\n"), std::string::npos) << delayUs;
     EXPECT_NE(list.find("/opt/many/tool2999.exe\n"), std::string::npos) << delayUs;
@@ -363,7 +363,7 @@ TEST_F(GfxpickDriverTest, ClosedStandardErrorNeitherEndsNorChangesTheRun) {
 TEST_F(GfxpickDriverTest, DamagedStoreIsRefusedNamingTheFileAndLeftAsItIs) {
   ASSERT_EQ(Gfxpick({"executable=/opt/first.exe", "power"}), 0);
   TakeTrace();
-  const std::string good = ReadFile(db_);
+  const std::string good = ReadWholeFile(db_);
   ASSERT_GT(good.size(), 4096u);
   std::string random(8192, '\0');
   unsigned seed = 12345;
@@ -387,10 +387,10 @@ TEST_F(GfxpickDriverTest, DamagedStoreIsRefusedNamingTheFileAndLeftAsItIs) {
 
     std::vector<std::string> args{kInspect, "list"};
     EXPECT_EQ(Wait(Spawn(args, "", dir_ + "/inspect.txt")), 1) << c.name;
-    EXPECT_EQ(ReadFile(dir_ + "/inspect.txt"), "drs-inspect: " + message) << c.name;
+    EXPECT_EQ(ReadWholeFile(dir_ + "/inspect.txt"), "drs-inspect: " + message) << c.name;
     EXPECT_EQ(TakeTrace(), message) << c.name << ": the driver's own log line";
 
-    EXPECT_EQ(ReadFile(db_), c.bytes) << c.name << ": the file was changed";
+    EXPECT_EQ(ReadWholeFile(db_), c.bytes) << c.name << ": the file was changed";
   }
 }
 
@@ -410,13 +410,13 @@ TEST_F(GfxpickDriverTest, RunsForOneExecutableApplyOneAfterTheOther) {
   pid_t a = Spawn({kGfxpick, "executable=" + exe, "power", "optimize"}, "", "/dev/null", traceA);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_EQ(::waitpid(a, &status, WNOHANG), 0) << "A ended while B held its session";
-  EXPECT_EQ(ReadFile(traceA), "") << "A must not reach the driver's settings yet";
+  EXPECT_EQ(ReadWholeFile(traceA), "") << "A must not reach the driver's settings yet";
   ::kill(b, SIGCONT);
   EXPECT_EQ(Wait(b), 0);
   EXPECT_EQ(Wait(a), 0);
   // B switched to the integrated processor; A, after it, back to NVIDIA with
   // the recommended rows. Neither was refused.
-  std::string tb = ReadFile(traceB), ta = ReadFile(traceA);
+  std::string tb = ReadWholeFile(traceB), ta = ReadWholeFile(traceA);
   EXPECT_NE(tb.find("Changing acceleration setting\n"), std::string::npos) << tb;
   EXPECT_NE(tb.find("Storing profile updates\nSession Closed\n"), std::string::npos) << tb;
   EXPECT_NE(ta.find("found setting\nPredefined? : 0\nSetting Value: 0\n"), std::string::npos)
@@ -452,7 +452,7 @@ TEST_F(GfxpickDriverTest, SaveOverAProfileChangedSinceLoadIsRefused) {
   ASSERT_TRUE(HasProfile(exe));
   ::kill(b, SIGCONT);
   EXPECT_EQ(Wait(b), 0);
-  std::string tb = ReadFile(traceB);
+  std::string tb = ReadWholeFile(traceB);
   EXPECT_NE(tb.find("Done updating profile\nStoring profile updates\n NVAPI error: "
                     "NVAPI_PROFILE_CHANGED_SINCE_LOAD\nSession Closed\n"),
             std::string::npos)
@@ -572,7 +572,7 @@ TEST_F(GfxpickDriverTest, ManyConcurrentRunsEndInTheStateOfSomeSerialOrder) {
     std::vector<RunFlags> succeeded;
     std::size_t refused = 0;
     for (std::size_t i = 0; i < runs.size(); ++i) {
-      std::string trace = ReadFile(dir_ + "/run" + std::to_string(i) + ".txt");
+      std::string trace = ReadWholeFile(dir_ + "/run" + std::to_string(i) + ".txt");
       if (trace.find("Storing profile updates\nSession Closed\n") != std::string::npos) {
         succeeded.push_back(runs[i]);
       } else {

@@ -15,24 +15,19 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/read_file.h"
+#include "tests/support/temp_folder.h"
+
 extern char** environ;
 
 inline const std::string kGfxpick = ZN_BINARY_DIR "/bin/gfxpick";
 inline const std::string kInspect = ZN_BINARY_DIR "/bin/drs-inspect";
 
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
 class GfxpickDriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/gfxpick_e2e_XXXXXX";
-    ASSERT_NE(::mkdtemp(dir), nullptr);
-    dir_ = dir;
+    dir_ = MakeTemporaryFolder("gfxpick_e2e");
+    ASSERT_FALSE(dir_.empty());
     db_ = dir_ + "/driver.db";
     trace_ = dir_ + "/trace.txt";
     kernelDir_ = dir_ + "/kernel";
@@ -91,7 +86,7 @@ class GfxpickDriverTest : public ::testing::Test {
     std::vector<std::string> args{kGfxpick};
     args.insert(args.end(), words.begin(), words.end());
     int status = Wait(Spawn(args, faults, dir_ + "/out.txt"));
-    output_ = ReadFile(dir_ + "/out.txt");
+    output_ = ReadWholeFile(dir_ + "/out.txt");
     return status;
   }
 
@@ -100,7 +95,7 @@ class GfxpickDriverTest : public ::testing::Test {
     std::vector<std::string> args{kInspect};
     args.insert(args.end(), words.begin(), words.end());
     int status = Wait(Spawn(args, "", dir_ + "/inspect.txt"));
-    return status == 0 ? ReadFile(dir_ + "/inspect.txt") : "";
+    return status == 0 ? ReadWholeFile(dir_ + "/inspect.txt") : "";
   }
 
   bool HasProfile(const std::string& name) {
@@ -109,7 +104,7 @@ class GfxpickDriverTest : public ::testing::Test {
   }
 
   std::string TakeTrace() {
-    std::string text = ReadFile(trace_);
+    std::string text = ReadWholeFile(trace_);
     std::ofstream(trace_, std::ios::trunc).close();
     return text;
   }

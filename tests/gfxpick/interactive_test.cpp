@@ -36,7 +36,7 @@ class InteractiveTest : public GfxpickDriverTest {
     return Gfxpick(words, faults);
   }
 
-  std::string Transcript() { return ReadFile(transcript_); }
+  std::string Transcript() { return ReadWholeFile(transcript_); }
 
   // The profile's own settings, id → value; empty when there is no profile.
   std::map<std::string, unsigned long> OwnSettings(const std::string& name) {

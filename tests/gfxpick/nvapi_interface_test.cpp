@@ -15,6 +15,7 @@
 #include "gfxpick/profile_configurator.h"
 #include "platform/message_box.h"
 #include "tests/gfxpick/fake_driver_client.h"
+#include "tests/support/environment.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ std::string Statuses(std::initializer_list<std::pair<const char*, NvAPI_Status>>
 
 TEST(NvapiInterface, LibraryThatCannotBeLoadedGivesLibraryNotFound) {
   std::string out = InChild([] {
-    ::setenv("ZN_SYSTEM_DIR", "/nonexistent/gfxpick-test", 1);
+    SetEnvironment("ZN_SYSTEM_DIR", "/nonexistent/gfxpick-test");
     NvDRSSessionHandle session = nullptr;
     return Statuses({{"Initialize", NvAPI_Initialize()},
                      {"CreateSession", NvAPI_DRS_CreateSession(&session)},
@@ -63,7 +64,7 @@ TEST(NvapiInterface, LibraryThatCannotBeLoadedGivesLibraryNotFound) {
 
 TEST(NvapiInterface, LibraryWithoutTheExportGivesError) {
   std::string out = InChild([] {
-    ::setenv("ZN_SYSTEM_DIR", GFXPICK_NO_EXPORT_DIR, 1);
+    SetEnvironment("ZN_SYSTEM_DIR", GFXPICK_NO_EXPORT_DIR);
     NvDRSSessionHandle session = nullptr;
     return Statuses(
         {{"Initialize", NvAPI_Initialize()}, {"CreateSession", NvAPI_DRS_CreateSession(&session)}});
@@ -134,12 +135,12 @@ TEST(NvapiInterface, DiagnosticEntriesAreCalledAroundEachOperationOnlyAsAPair) {
 
 TEST(NvapiInterface, FailedInitialisationIsRetriedOnTheNextCall) {
   std::string out = InChild([] {
-    ::setenv("ZN_SYSTEM_DIR", GFXPICK_FAKE_DRIVER_DIR, 1);
-    ::setenv("FAKE_NVAPI_INITIALIZE_STATUS", "-6", 1);
+    SetEnvironment("ZN_SYSTEM_DIR", GFXPICK_FAKE_DRIVER_DIR);
+    SetEnvironment("FAKE_NVAPI_INITIALIZE_STATUS", "-6");
     NvAPI_Status first = NvAPI_Initialize();
     NvDRSSessionHandle session = nullptr;
     NvAPI_Status create = NvAPI_DRS_CreateSession(&session);
-    ::setenv("FAKE_NVAPI_INITIALIZE_STATUS", "0", 1);
+    SetEnvironment("FAKE_NVAPI_INITIALIZE_STATUS", "0");
     NvAPI_Status later = NvAPI_Initialize();
     return Statuses({{"Initialize", first}, {"CreateSession", create}, {"Initialize", later}});
   });
@@ -158,13 +159,13 @@ TEST(NvapiInterface, CallerFindingTheLibraryBeingUnloadedRetriesThenGivesUp) {
   };
   for (const Case& c : cases) {
     std::string out = InChild([&c] {
-      ::setenv("ZN_SYSTEM_DIR", GFXPICK_FAKE_DRIVER_DIR, 1);
-      ::setenv("FAKE_NVAPI_INITIALIZE_STATUS", "-6", 1);
-      ::setenv("FAKE_NVAPI_UNLOAD_DELAY_MS", c.unloadMs, 1);
+      SetEnvironment("ZN_SYSTEM_DIR", GFXPICK_FAKE_DRIVER_DIR);
+      SetEnvironment("FAKE_NVAPI_INITIALIZE_STATUS", "-6");
+      SetEnvironment("FAKE_NVAPI_UNLOAD_DELAY_MS", c.unloadMs);
       NvAPI_Status init = 0;
       std::thread unloading([&init] { init = NvAPI_Initialize(); });
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      ::setenv("FAKE_NVAPI_UNLOAD_DELAY_MS", "0", 1);
+      SetEnvironment("FAKE_NVAPI_UNLOAD_DELAY_MS", "0");
       NvDRSSessionHandle session = nullptr;
       NvAPI_Status create = NvAPI_DRS_CreateSession(&session);
       unloading.join();
@@ -185,9 +186,9 @@ TEST(NvapiInterface, UnreachableDriverIsReportedAndShownOnlyWhenInteractive) {
     std::string out = InChild([interactive] {
       char trace[] = "/tmp/gfxpick_trace_XXXXXX";
       ::close(::mkstemp(trace));
-      ::setenv("ZN_DEBUG_OUTPUT", trace, 1);
-      ::setenv("ZN_SYSTEM_DIR", GFXPICK_FAKE_DRIVER_DIR, 1);
-      ::setenv("FAKE_NVAPI_INITIALIZE_STATUS", "-6", 1);
+      SetEnvironment("ZN_DEBUG_OUTPUT", trace);
+      SetEnvironment("ZN_SYSTEM_DIR", GFXPICK_FAKE_DRIVER_DIR);
+      SetEnvironment("FAKE_NVAPI_INITIALIZE_STATUS", "-6");
       platform::SetMessageBoxHandler(&RecordMessage);
       CommandLineInfo info;
       info.power = true;

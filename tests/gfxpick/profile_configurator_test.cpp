@@ -13,6 +13,7 @@
 #include "gfxpick/run_flow.h"
 #include "platform/message_box.h"
 #include "tests/gfxpick/fake_driver_client.h"
+#include "tests/support/environment.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ class ConfiguratorTest : public ::testing::Test {
     int fd = ::mkstemp(name);
     ::close(fd);
     tracePath_ = name;
-    ::setenv("ZN_DEBUG_OUTPUT", name, 1);
+    SetEnvironment("ZN_DEBUG_OUTPUT", name);
     fake_ = FakeDriver::Load();
     platform::SetMessageBoxHandler(&RecordMessage);
   }

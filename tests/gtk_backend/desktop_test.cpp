@@ -12,7 +12,8 @@
 #include <memory>
 #include <sstream>
 
-#include "x_session.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/x_session.h"
 
 namespace {
 
@@ -49,8 +50,7 @@ class Desktop : public ::testing::Test {
     std::filesystem::create_directories(kArtifacts);
     // The programs' outputs go to a folder of this process (tests may run
     // in parallel processes), removed at the end.
-    char pattern[] = "/tmp/gtk_backend_programs_XXXXXX";
-    if (::mkdtemp(pattern)) outputs_ = pattern;
+    outputs_ = MakeTemporaryFolder("gtk_backend_programs");
   }
   static void TearDownTestSuite() {
     delete display_;

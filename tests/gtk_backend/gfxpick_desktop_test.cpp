@@ -12,7 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "x_session.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/x_session.h"
 
 namespace {
 
@@ -39,9 +40,8 @@ class GfxpickDesktop : public ::testing::Test {
   }
   void SetUp() override {
     if (!skip_.empty()) GTEST_SKIP() << "no virtual desktop: " << skip_;
-    char pattern[] = "/tmp/gfxpick_desktop_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = MakeTemporaryFolder("gfxpick_desktop");
+    ASSERT_FALSE(dir_.empty());
     exe_ = dir_ + "/Desk Game/game.exe";
     std::filesystem::create_directories(dir_ + "/Desk Game");
     std::ofstream(exe_) << "MZ";
@@ -170,13 +170,20 @@ TEST_F(GfxpickDesktop, NoArgumentsAsksForTheFileThenTheMode) {
   auto gfxpick = Start({}, dir_ + "/Desk Game");
   std::string fileDialog = Window("Select Executable to Configure Graphics");
   ASSERT_FALSE(fileDialog.empty()) << gfxpick->Errors();
-  ::usleep(1000 * 1000);  // the chooser fills its folder view first
+  // Until it has filled its folder view the file chooser may drop keys: a
+  // path it missed in part is typed again over the location entry's text
+  // (Ctrl+L shows and focuses it, Ctrl+A selects what is there), and a
+  // Return it missed is pressed again, as a person would. The mode chooser
+  // appearing is the sign that the file was taken.
   ASSERT_TRUE(x_session::TypeText(display_->Name(), fileDialog, exe_));
   x_session::Screenshot(display_->Name(), kArtifacts + "/gfxpick-file-chooser.png");
-  // A Return that arrives before the chooser enables its Open button is
-  // lost, as for a person, who then presses it once more.
   std::string chooser;
-  for (int attempt = 0; attempt < 5 && chooser.empty(); ++attempt) {
+  for (int attempt = 0; attempt < 6 && chooser.empty(); ++attempt) {
+    if (attempt > 0 && attempt % 2 == 0) {
+      x_session::PressKeys(display_->Name(), fileDialog, "ctrl+l");
+      x_session::PressKeys(display_->Name(), fileDialog, "ctrl+a");
+      x_session::TypeText(display_->Name(), fileDialog, exe_);
+    }
     x_session::PressKeys(display_->Name(), fileDialog, "Return");
     chooser = x_session::FindWindowByName(display_->Name(), kChooserTitle, 3s);
   }

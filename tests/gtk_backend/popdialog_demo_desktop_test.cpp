@@ -7,7 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "x_session.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/x_session.h"
 
 namespace {
 
@@ -18,9 +19,8 @@ TEST(PopDialogDemoDesktop, ShowsTheDialogOnTheDesktopAndTakesAClick) {
   if (!skip.empty()) GTEST_SKIP() << "no virtual desktop: " << skip;
   x_session::VirtualDisplay display;
   if (!display.Start(&skip)) GTEST_SKIP() << "no virtual desktop: " << skip;
-  char pattern[] = "/tmp/popdialog_desktop_XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  std::string dir = pattern;
+  std::string dir = MakeTemporaryFolder("popdialog_desktop");
+  ASSERT_FALSE(dir.empty());
   // Removed however the test ends (a failed assertion returns early).
   struct RemoveAtEnd {
     std::string path;

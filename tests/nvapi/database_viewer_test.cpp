@@ -3,6 +3,7 @@
 
 #include "driver_fixture.h"
 #include "json_check.h"
+#include "tests/support/environment.h"
 
 namespace nvapi::testing {
 namespace {
@@ -96,9 +97,9 @@ TEST_F(DrsInspectTest, UnknownNamesAndBadUsageFail) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("usage:"), std::string::npos);
   }
-  ::setenv("GFXPICK_DRIVER_FAULTS", "NvAPI_Initialize=-6", 1);
+  SetEnvironment("GFXPICK_DRIVER_FAULTS", "NvAPI_Initialize=-6");
   r = Run({kInspect, "list"});
-  ::unsetenv("GFXPICK_DRIVER_FAULTS");
+  UnsetEnvironment("GFXPICK_DRIVER_FAULTS");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("NVAPI_NVIDIA_DEVICE_NOT_FOUND"), std::string::npos) << r.err;
 }

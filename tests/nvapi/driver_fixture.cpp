@@ -11,8 +11,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "include/ascii.h"
 #include "platform/folders.h"
 #include "platform/text.h"
+#include "tests/support/environment.h"
+#include "tests/support/read_file.h"
+#include "tests/support/temp_folder.h"
 
 namespace nvapi::testing {
 
@@ -35,18 +39,7 @@ const NVDRS_SETTING_V1* FindSetting(const std::vector<NVDRS_SETTING_V1>& all, Nv
 
 namespace {
 
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+std::string Lower(std::string s) { return AsciiLowerCopy(s); }
 
 }  // namespace
 
@@ -60,18 +53,17 @@ DriverClient& DriverTest::Driver() {
 }
 
 void DriverTest::SetUp() {
-  std::string tmpl = platform::GetFolderPath(platform::Folder::Temp) + "/nvapi-test-XXXXXX";
-  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-  dir_ = tmpl;
+  dir_ = MakeTemporaryFolder("nvapi-test", platform::GetFolderPath(platform::Folder::Temp));
+  ASSERT_FALSE(dir_.empty());
   db_ = dir_ + "/state/gfxpick/driver.db";  // folders created on first use
-  ::setenv("GFXPICK_DRIVER_DB", db_.c_str(), 1);
-  ::unsetenv("GFXPICK_DRIVER_FAULTS");
+  SetEnvironment("GFXPICK_DRIVER_DB", db_.c_str());
+  UnsetEnvironment("GFXPICK_DRIVER_FAULTS");
   ASSERT_NE(Driver().query, nullptr) << "the driver module cannot be loaded";
   ASSERT_NE(Driver().Initialize, nullptr) << "NvAPI_Initialize failed";
 }
 
 void DriverTest::TearDown() {
-  ::unsetenv("GFXPICK_DRIVER_FAULTS");
+  UnsetEnvironment("GFXPICK_DRIVER_FAULTS");
   for (auto s : sessions_) Driver().DestroySession(s);
   sessions_.clear();
   std::error_code ignored;
@@ -225,8 +217,8 @@ ProcessResult DriverTest::Run(const std::vector<std::string>& argv) {
   }
   ProcessResult r;
   r.status = Wait(pid);
-  r.out = ReadFile(out);
-  r.err = ReadFile(err);
+  r.out = ReadWholeFile(out);
+  r.err = ReadWholeFile(err);
   return r;
 }
 

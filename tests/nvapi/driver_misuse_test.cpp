@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "driver_fixture.h"
+#include "tests/support/environment.h"
 
 namespace nvapi::testing {
 namespace {
@@ -37,13 +38,29 @@ TEST_F(DriverMisuseTest, CallsBeforeInitializeAreRefusedUntilItSucceeds) {
   EXPECT_EQ(fresh.GetErrorMessage(NVAPI_API_NOT_INITIALIZED, text), NVAPI_OK);
   EXPECT_STREQ(text, "NVAPI_API_NOT_INITIALIZED");
 
-  ::setenv("GFXPICK_DRIVER_FAULTS", "NvAPI_Initialize=-6", 1);  // no NVIDIA processor
+  SetEnvironment("GFXPICK_DRIVER_FAULTS", "NvAPI_Initialize=-6");  // no NVIDIA processor
   EXPECT_EQ(fresh.Initialize(), NVAPI_NVIDIA_DEVICE_NOT_FOUND);
   EXPECT_EQ(fresh.CreateSession(&s), NVAPI_API_NOT_INITIALIZED);
-  ::unsetenv("GFXPICK_DRIVER_FAULTS");
+  UnsetEnvironment("GFXPICK_DRIVER_FAULTS");
   EXPECT_EQ(fresh.Initialize(), NVAPI_OK);
   ASSERT_EQ(fresh.CreateSession(&s), NVAPI_OK);
   EXPECT_EQ(fresh.DestroySession(s), NVAPI_OK);
+}
+
+TEST_F(DriverMisuseTest, AnIncompleteLibraryIsRefusedOnEveryLoad) {
+  // Another of the project's libraries under the driver's name: it loads but
+  // has no query export. A second Load must not report success.
+  std::filesystem::create_directories(dir_ + "/incomplete");
+  std::filesystem::copy_file(ZN_BINARY_DIR "/lib/gfxpick/libQsSettings.so",
+                             dir_ + "/incomplete/libnvapi.so");
+  DriverClient client;
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    EXPECT_FALSE(client.Load((dir_ + "/incomplete/nvapi.dll").c_str()));
+    EXPECT_EQ(client.library, nullptr);
+    EXPECT_EQ(client.query, nullptr);
+    EXPECT_EQ(client.Initialize, nullptr);
+  }
 }
 
 TEST_F(DriverMisuseTest, WrongVersionWordsAreIncompatible) {

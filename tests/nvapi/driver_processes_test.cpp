@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "driver_fixture.h"
+#include "tests/support/environment.h"
 
 namespace nvapi::testing {
 namespace {
@@ -21,10 +22,10 @@ class DriverProcessesTest : public DriverTest {
   void SetUp() override {
     DriverTest::SetUp();
     // Copies of the client live elsewhere; they find the driver here.
-    ::setenv("ZN_SYSTEM_DIR", ZN_BINARY_DIR "/lib/gfxpick", 1);
+    SetEnvironment("ZN_SYSTEM_DIR", ZN_BINARY_DIR "/lib/gfxpick");
   }
   void TearDown() override {
-    ::unsetenv("ZN_SYSTEM_DIR");
+    UnsetEnvironment("ZN_SYSTEM_DIR");
     DriverTest::TearDown();
   }
 

@@ -6,18 +6,13 @@
 #include <sstream>
 
 #include "driver_fixture.h"
+#include "tests/support/environment.h"
+#include "tests/support/read_file.h"
 
 namespace nvapi::testing {
 namespace {
 
 using DriverSessionsTest = DriverTest;
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
 
 TEST_F(DriverSessionsTest, ChangesStayInTheSessionUntilSaved) {
   NvDRSSessionHandle writer = OpenSession();
@@ -201,7 +196,7 @@ TEST_P(DriverFaultsTest, ChosenCallsFailWithoutActing) {
   NvDRSSessionHandle s = OpenSession();
   NvDRSProfileHandle p = nullptr;
   ASSERT_EQ(CreateProfile(s, "/usr/bin/faulty", &p), NVAPI_OK);
-  ::setenv("GFXPICK_DRIVER_FAULTS", c.faults, 1);
+  SetEnvironment("GFXPICK_DRIVER_FAULTS", c.faults);
   for (std::size_t i = 0; i < c.setSettingResults.size(); ++i) {
     NvAPI_Status st = SetDword(s, p, 0x00E00000 + static_cast<NvU32>(i), 1);
     EXPECT_EQ(st, c.setSettingResults[i]) << "call " << i + 1;
@@ -235,13 +230,13 @@ TEST_F(DriverTest, FaultsOnSessionCallsLeaveTheDatabaseAlone) {
   NvDRSSessionHandle s = OpenSession();
   NvDRSProfileHandle p = nullptr;
   ASSERT_EQ(CreateProfile(s, "/usr/bin/unsaved", &p), NVAPI_OK);
-  ::setenv("GFXPICK_DRIVER_FAULTS", "NvAPI_DRS_SaveSettings=-1@1", 1);
+  SetEnvironment("GFXPICK_DRIVER_FAULTS", "NvAPI_DRS_SaveSettings=-1@1");
   EXPECT_EQ(Driver().SaveSettings(s), NVAPI_ERROR);
   EXPECT_EQ(QueryInt("SELECT count(*) FROM profile WHERE name = '/usr/bin/unsaved'"), 0);
   EXPECT_EQ(Driver().SaveSettings(s), NVAPI_OK);  // the second call is not chosen
   EXPECT_EQ(QueryInt("SELECT count(*) FROM profile WHERE name = '/usr/bin/unsaved'"), 1);
 
-  ::setenv("GFXPICK_DRIVER_FAULTS", "NvAPI_DRS_CreateSession=-1", 1);
+  SetEnvironment("GFXPICK_DRIVER_FAULTS", "NvAPI_DRS_CreateSession=-1");
   NvDRSSessionHandle none = nullptr;
   EXPECT_EQ(Driver().CreateSession(&none), NVAPI_ERROR);
   EXPECT_EQ(none, nullptr);
@@ -253,7 +248,7 @@ TEST_F(DriverTest, FilesThatAreNotASettingsDatabaseAreRefusedAndLeftAlone) {
   std::string other = dir_ + "/other.db";
   {
     // Another program's SQLite database.
-    ::setenv("GFXPICK_DRIVER_DB", other.c_str(), 1);
+    SetEnvironment("GFXPICK_DRIVER_DB", other.c_str());
     NvDRSSessionHandle s = OpenSession(false);
     ASSERT_NE(s, nullptr);
     CloseSession(s);
@@ -288,17 +283,17 @@ TEST_F(DriverTest, FilesThatAreNotASettingsDatabaseAreRefusedAndLeftAlone) {
     } else {
       std::ofstream(path, std::ios::binary) << c.bytes;
     }
-    std::string before = ReadAll(path);
-    ::setenv("GFXPICK_DRIVER_DB", path.c_str(), 1);
+    std::string before = ReadWholeFile(path);
+    SetEnvironment("GFXPICK_DRIVER_DB", path.c_str());
     NvDRSSessionHandle s = nullptr;
     EXPECT_EQ(Driver().CreateSession(&s), NVAPI_NOT_A_SETTINGS_DATABASE) << c.name;
     EXPECT_EQ(s, nullptr) << c.name;
     char text[4096] = {};
     ASSERT_EQ(Driver().GetLastFileError(text, sizeof text), NVAPI_OK);
     EXPECT_EQ(std::string(text), path + ": not a driver settings database") << c.name;
-    EXPECT_EQ(ReadAll(path), before) << c.name << ": the file was changed";
+    EXPECT_EQ(ReadWholeFile(path), before) << c.name << ": the file was changed";
   }
-  ::setenv("GFXPICK_DRIVER_DB", "/proc/forbidden/driver.db", 1);
+  SetEnvironment("GFXPICK_DRIVER_DB", "/proc/forbidden/driver.db");
   NvDRSSessionHandle s = nullptr;
   EXPECT_EQ(Driver().CreateSession(&s), NVAPI_ERROR);
   char small[8] = {};

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "drivers/nvapi/driver_client.h"
+#include "include/ascii.h"
 #include "platform/process.h"
 #include "platform/text.h"
 
@@ -46,8 +47,7 @@ NvAPI_Status SetDword(NvDRSSessionHandle s, NvDRSProfileHandle p, NvU32 id, NvU3
 NvAPI_Status FindOrCreate(NvDRSSessionHandle s, const std::u16string& path,
                           NvDRSProfileHandle* out) {
   auto info = std::make_unique<NVDRS_PROFILE_V1>();
-  std::string key = platform::ToUtf8(path);
-  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string key = AsciiLowerCopy(platform::ToUtf8(path));
   for (NvU32 i = 0;; ++i) {
     NvAPI_Status st = driver.EnumProfiles(s, i, out);
     if (st == NVAPI_END_ENUMERATION) break;
@@ -55,9 +55,7 @@ NvAPI_Status FindOrCreate(NvDRSSessionHandle s, const std::u16string& path,
     *info = {};
     info->version = NVDRS_PROFILE_VER1;
     if (driver.GetProfileInfo(s, *out, info.get())) continue;
-    std::string name = platform::ToUtf8(info->profileName);
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (name == key) return NVAPI_OK;
+    if (AsciiLowerCopy(platform::ToUtf8(info->profileName)) == key) return NVAPI_OK;
   }
   *info = {};
   info->version = NVDRS_PROFILE_VER1;

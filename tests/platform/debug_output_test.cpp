@@ -1,4 +1,5 @@
 #include "platform/debug_output.h"
+#include "tests/support/environment.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -15,10 +16,10 @@ class DebugOutput : public ::testing::Test {
     path_ = std::filesystem::temp_directory_path() /
             ("zn_debug_" + std::to_string(::getpid()) + ".txt");
     std::filesystem::remove(path_);
-    ::setenv("ZN_DEBUG_OUTPUT", path_.c_str(), 1);
+    SetEnvironment("ZN_DEBUG_OUTPUT", path_.c_str());
   }
   void TearDown() override {
-    ::unsetenv("ZN_DEBUG_OUTPUT");
+    UnsetEnvironment("ZN_DEBUG_OUTPUT");
     std::filesystem::remove(path_);
   }
   std::string Read() {
@@ -39,7 +40,7 @@ TEST_F(DebugOutput, EachCallIsOneLine) {
 }
 
 TEST_F(DebugOutput, UnsetDropsText) {
-  ::unsetenv("ZN_DEBUG_OUTPUT");
+  UnsetEnvironment("ZN_DEBUG_OUTPUT");
   platform::OutputDebugStringA("dropped");
   EXPECT_FALSE(std::filesystem::exists(path_));
 }

@@ -1,4 +1,5 @@
 #include "platform/dynamic_library.h"
+#include "tests/support/environment.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -6,7 +7,7 @@
 namespace {
 
 TEST(DynamicLibrary, MapsWindowsNames) {
-  ::setenv("ZN_SYSTEM_DIR", "/opt/sys/", 1);
+  SetEnvironment("ZN_SYSTEM_DIR", "/opt/sys/");
   struct Case {
     const char* in;
     const char* out;
@@ -20,16 +21,16 @@ TEST(DynamicLibrary, MapsWindowsNames) {
       {"plain", "/opt/sys/libplain.so"},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::MapLibraryName(c.in), c.out) << c.in;
-  ::unsetenv("ZN_SYSTEM_DIR");
+  UnsetEnvironment("ZN_SYSTEM_DIR");
 }
 
 TEST(DynamicLibrary, MissingLibraryGivesNull) {
-  ::setenv("ZN_SYSTEM_DIR", "/nonexistent-folder", 1);
+  SetEnvironment("ZN_SYSTEM_DIR", "/nonexistent-folder");
   EXPECT_EQ(platform::LoadLibraryA("nvapi.dll"), nullptr);
   EXPECT_EQ(platform::LoadLibraryA(""), nullptr);
   EXPECT_EQ(platform::GetProcAddress(nullptr, "x"), nullptr);
   EXPECT_FALSE(platform::FreeLibrary(nullptr));
-  ::unsetenv("ZN_SYSTEM_DIR");
+  UnsetEnvironment("ZN_SYSTEM_DIR");
 }
 
 }  // namespace

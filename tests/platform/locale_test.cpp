@@ -1,4 +1,5 @@
 #include "platform/locale.h"
+#include "tests/support/environment.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,11 +11,11 @@ namespace {
 class LocaleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* v : {"LC_ALL", "LC_MESSAGES"}) ::unsetenv(v);
+    for (const char* v : {"LC_ALL", "LC_MESSAGES"}) UnsetEnvironment(v);
   }
   void TearDown() override {
-    ::unsetenv("ZN_USER_LOCALE");
-    ::unsetenv("ZN_SYSTEM_LOCALE");
+    UnsetEnvironment("ZN_USER_LOCALE");
+    UnsetEnvironment("ZN_SYSTEM_LOCALE");
   }
   static std::string Info(platform::LCID locale, unsigned type) {
     char buf[256];
@@ -41,7 +42,7 @@ TEST_F(LocaleTest, NamesComeFromPosixLocaleNames) {
       {"C.UTF-8", "en", "US", "English (United States)"},
   };
   for (const auto& c : cases) {
-    ::setenv("ZN_USER_LOCALE", c.locale, 1);
+    SetEnvironment("ZN_USER_LOCALE", c.locale);
     EXPECT_EQ(Info(platform::LOCALE_USER_DEFAULT, platform::LOCALE_SISO639LANGNAME), c.language);
     EXPECT_EQ(Info(platform::LOCALE_USER_DEFAULT, platform::LOCALE_SISO3166CTRYNAME), c.country);
     EXPECT_EQ(Info(platform::LOCALE_USER_DEFAULT, platform::LOCALE_SLANGUAGE), c.name);
@@ -62,20 +63,20 @@ TEST(WindowsLocaleName, PosixFormsBecomeWindowsShapedNames) {
 }
 
 TEST_F(LocaleTest, UserAndSystemLanguagesAreSeparate) {
-  ::setenv("ZN_USER_LOCALE", "de_DE.UTF-8", 1);
-  ::setenv("ZN_SYSTEM_LOCALE", "en_US.UTF-8", 1);
+  SetEnvironment("ZN_USER_LOCALE", "de_DE.UTF-8");
+  SetEnvironment("ZN_SYSTEM_LOCALE", "en_US.UTF-8");
   EXPECT_EQ(platform::GetUserDefaultUILanguage(), 0x0407);
   EXPECT_EQ(platform::GetSystemDefaultUILanguage(), platform::kLangEnglishUnitedStates);
   EXPECT_EQ(platform::GetSystemDefaultLangID(), platform::kLangEnglishUnitedStates);
   EXPECT_EQ(Info(platform::LOCALE_SYSTEM_DEFAULT, platform::LOCALE_SISO639LANGNAME), "en");
-  ::setenv("ZN_USER_LOCALE", "fi_FI", 1);
-  ::setenv("ZN_SYSTEM_LOCALE", "fi_FI", 1);
+  SetEnvironment("ZN_USER_LOCALE", "fi_FI");
+  SetEnvironment("ZN_SYSTEM_LOCALE", "fi_FI");
   EXPECT_EQ(platform::GetUserDefaultUILanguage(), platform::GetSystemDefaultUILanguage());
   EXPECT_NE(platform::GetUserDefaultUILanguage(), platform::kLangEnglishUnitedStates);
 }
 
 TEST_F(LocaleTest, BuffersAreBounded) {
-  ::setenv("ZN_USER_LOCALE", "de_DE", 1);
+  SetEnvironment("ZN_USER_LOCALE", "de_DE");
   char small[3];
   EXPECT_EQ(platform::GetLocaleInfoA(platform::LOCALE_USER_DEFAULT,
                                      platform::LOCALE_SLANGUAGE, small, sizeof small),

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "qs_string/format.h"
+#include "tests/support/environment.h"
 
 namespace {
 
@@ -184,10 +185,10 @@ TEST(FormatToSink, ExtensionsCanBeTurnedOff) {
 TEST(Trace, WritesTheTextWithoutAddingALineEnd) {
   auto path = std::filesystem::temp_directory_path() / ("zn_trace_" + std::to_string(getpid()));
   std::filesystem::remove(path);
-  ::setenv("ZN_DEBUG_OUTPUT", path.c_str(), 1);
+  SetEnvironment("ZN_DEBUG_OUTPUT", path.c_str());
   EXPECT_EQ(Trace("Setting ID: %X\n", 0x10F9DC81u), 1);
   EXPECT_EQ(Trace("found %s", "setting"), 1);
-  ::unsetenv("ZN_DEBUG_OUTPUT");
+  UnsetEnvironment("ZN_DEBUG_OUTPUT");
   std::ifstream in(path);
   std::stringstream s;
   s << in.rdbuf();

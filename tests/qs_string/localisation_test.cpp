@@ -1,4 +1,5 @@
 #include "qs_string/localisation.h"
+#include "tests/support/environment.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -6,7 +7,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,24 +18,13 @@ class Environment {
  public:
   explicit Environment(std::initializer_list<std::pair<const char*, const char*>> vars) {
     for (const char* v : {"LANGUAGE", "LANG", "LC_ALL", "LC_MESSAGES", "ZN_USER_LOCALE",
-                          "ZN_SYSTEM_LOCALE", "ZN_SYSTEM_DIR", "ZN_COMMON_APPDATA"}) {
-      const char* old = ::getenv(v);
-      saved_.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
-      ::unsetenv(v);
-    }
-    for (const auto& [name, value] : vars) ::setenv(name, value, 1);
-  }
-  ~Environment() {
-    for (const auto& [name, value] : saved_) {
-      if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
-      else
-        ::unsetenv(name.c_str());
-    }
+                          "ZN_SYSTEM_LOCALE", "ZN_SYSTEM_DIR", "ZN_COMMON_APPDATA"})
+      override_.Unset(v);
+    for (const auto& [name, value] : vars) override_.Set(name, value);
   }
 
  private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  EnvironmentOverride override_;
 };
 
 TEST(Translator, GivesUpAfterTwentyOneAttemptsWithoutTheLibrary) {

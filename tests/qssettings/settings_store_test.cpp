@@ -1,4 +1,5 @@
 #include "drivers/qssettings/settings_store.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -20,9 +21,8 @@ using qssettings::SettingsStore;
 class SettingsStoreTest : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/qssettings-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = MakeTemporaryFolder("qssettings-test");
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 

@@ -3,7 +3,7 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
-#include "x_session.h"
+#include "tests/support/x_session.h"
 
 namespace gl_test {
 

@@ -1,5 +1,5 @@
 // A real OpenGL context for tests and benchmarks: a private Xvfb (see
-// tests/gtk_backend/x_session.h) and a GLX context on a small pbuffer, made
+// tests/support/x_session.h) and a GLX context on a small pbuffer, made
 // current on the calling thread. On this machine that is Mesa's llvmpipe.
 #pragma once
 

@@ -11,12 +11,11 @@
 
 #include "gl_context.h"
 #include "render_fixture.h"
-#include "x_session.h"
+#include "tests/support/x_session.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using render_test::ReadFile;
 using render_test::WriteFile;
 
 const std::string kQuestion =
@@ -32,7 +31,7 @@ class OpenGlStartup : public ::testing::Test {
   void SetUp() override {
     std::string why;
     if (!gl_test::SharedContext(&why)) GTEST_SKIP() << "no OpenGL context can be had: " << why;
-    folder_ = render_test::MakeTemporaryFolder("render_startup");
+    folder_ = MakeTemporaryFolder("render_startup");
     ASSERT_FALSE(folder_.empty());
   }
   void TearDown() override {
@@ -59,8 +58,8 @@ class OpenGlStartup : public ::testing::Test {
     EXPECT_EQ(status, std::optional<int>(0)) << probe.Errors();
     return probe.Output();
   }
-  std::string Transcript() const { return ReadFile(folder_ + "/transcript"); }
-  std::string DebugOutput() const { return ReadFile(folder_ + "/trace"); }
+  std::string Transcript() const { return ReadWholeFile(folder_ + "/transcript"); }
+  std::string DebugOutput() const { return ReadWholeFile(folder_ + "/trace"); }
 
   std::string folder_;
 };
@@ -77,7 +76,7 @@ TEST_F(OpenGlStartup, NoShaderSupportAnsweredNoChangesNothingAndShowsNothingMore
   WriteFile(folder_ + "/morwick.ini", kLispFile);
   EXPECT_EQ(Probe("message no\n", {{"MESA_GL_VERSION_OVERRIDE", "1.5"}}), "program 0\n");
   EXPECT_EQ(Transcript(), kQuestion);
-  EXPECT_EQ(ReadFile(folder_ + "/morwick.ini"), kLispFile);
+  EXPECT_EQ(ReadWholeFile(folder_ + "/morwick.ini"), kLispFile);
   EXPECT_FALSE(std::filesystem::exists(folder_ + "/kalvo.ini"));
   EXPECT_EQ(DebugOutput(), "");
 }
@@ -87,8 +86,8 @@ TEST_F(OpenGlStartup, NoShaderSupportAnsweredYesStoresTheSoftwareModeAndSaysSo) 
   EXPECT_EQ(Probe("message yes\nmessage ok\n", {{"MESA_GL_VERSION_OVERRIDE", "1.5"}}),
             "program 0\n");
   EXPECT_EQ(Transcript(), kQuestion + kSoftwareModeSet);
-  EXPECT_EQ(ReadFile(folder_ + "/kalvo.ini"), "[config_kalvo/main]\nforce_soft_opengl=1\n");
-  EXPECT_EQ(ReadFile(folder_ + "/morwick.ini"), kLispFile + "force_soft_opengl=1\n");
+  EXPECT_EQ(ReadWholeFile(folder_ + "/kalvo.ini"), "[config_kalvo/main]\nforce_soft_opengl=1\n");
+  EXPECT_EQ(ReadWholeFile(folder_ + "/morwick.ini"), kLispFile + "force_soft_opengl=1\n");
   EXPECT_EQ(DebugOutput(), "");
 }
 

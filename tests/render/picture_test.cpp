@@ -78,7 +78,7 @@ TEST_F(Picture, TiltedPlaneIsBlueLowAndRedHighOnTheBackground) {
   std::filesystem::create_directories(artifacts);
   std::string png = artifacts + "/tilted_plane_by_elevation.png";
   ASSERT_TRUE(WritePng(png.c_str(), kWidth, kHeight, rgba.data()));
-  std::string bytes = render_test::ReadFile(png);
+  std::string bytes = ReadWholeFile(png);
   ASSERT_GT(bytes.size(), 33u);
   EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
   // IHDR: width and height, big-endian, after the chunk's length and tag.

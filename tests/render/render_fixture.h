@@ -15,25 +15,15 @@
 
 #include "fileutil/lisp_variables.h"
 #include "gl_context.h"
+#include "tests/support/environment.h"
+#include "tests/support/read_file.h"
+#include "tests/support/temp_folder.h"
 
 namespace render_test {
-
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 inline void WriteFile(const std::string& path, const std::string& text) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream(path, std::ios::binary) << text;
-}
-
-// A fresh folder under the system's temporary folder, removed by the owner.
-inline std::string MakeTemporaryFolder(const char* stem) {
-  std::string pattern = (std::filesystem::temp_directory_path() / stem).string() + "_XXXXXX";
-  return ::mkdtemp(pattern.data()) ? pattern : std::string();
 }
 
 class FolderAndTrace : public ::testing::Test {
@@ -42,19 +32,19 @@ class FolderAndTrace : public ::testing::Test {
     folder_ = MakeTemporaryFolder("render_test");
     ASSERT_FALSE(folder_.empty());
     trace_ = folder_ + "/trace.txt";
-    ::setenv("ZN_DEBUG_OUTPUT", trace_.c_str(), 1);
+    SetEnvironment("ZN_DEBUG_OUTPUT", trace_.c_str());
     std::string user = folder_ + "/";
     ASSERT_LT(user.size(), kUserDirectorySize);
     std::memcpy(UserDirectoryBuffer(), user.c_str(), user.size() + 1);
   }
   void TearDown() override {
-    ::unsetenv("ZN_DEBUG_OUTPUT");
+    UnsetEnvironment("ZN_DEBUG_OUTPUT");
     UserDirectoryBuffer()[0] = '\0';
     std::error_code ignored;
     if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
   }
 
-  std::string DebugOutput() const { return ReadFile(trace_); }
+  std::string DebugOutput() const { return ReadWholeFile(trace_); }
   void ClearDebugOutput() const { std::filesystem::remove(trace_); }
 
   // "exedir$" names the test's folder (without a final separator, which

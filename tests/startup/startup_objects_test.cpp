@@ -20,15 +20,11 @@
 #include "platform/file_system.h"
 #include "platform/kernel_objects.h"
 #include "startup/global_records.h"
+#include "tests/support/environment.h"
+#include "tests/support/read_file.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class StartupObjectsInProcess : public ::testing::Test {
  protected:
@@ -39,18 +35,17 @@ class StartupObjectsInProcess : public ::testing::Test {
     if (const char* inherited = std::getenv("ZN_TEST_STARTUP_FOLDER")) {
       folder_ = inherited;
     } else {
-      char pattern[] = "/tmp/zn-startup-unit-XXXXXX";
-      ASSERT_NE(::mkdtemp(pattern), nullptr);
-      folder_ = pattern;
-      ::setenv("ZN_TEST_STARTUP_FOLDER", folder_.c_str(), 1);
+      folder_ = MakeTemporaryFolder("zn-startup-unit");
+      ASSERT_FALSE(folder_.empty());
+      SetEnvironment("ZN_TEST_STARTUP_FOLDER", folder_.c_str());
     }
-    ::setenv("ZN_KERNEL_DIR", folder_.c_str(), 1);
-    ::setenv("ZN_SYSTEM_DIR", folder_.c_str(), 1);  // no run-time libraries
-    ::setenv("ZN_DEBUG_OUTPUT", (folder_ + "/trace").c_str(), 1);
-    ::setenv("ZN_STARTUP_TRACE", "1", 1);
+    SetEnvironment("ZN_KERNEL_DIR", folder_.c_str());
+    SetEnvironment("ZN_SYSTEM_DIR", folder_.c_str());  // no run-time libraries
+    SetEnvironment("ZN_DEBUG_OUTPUT", (folder_ + "/trace").c_str());
+    SetEnvironment("ZN_STARTUP_TRACE", "1");
   }
   void TearDown() override {
-    ::unsetenv("ZN_TEST_STARTUP_FOLDER");
+    UnsetEnvironment("ZN_TEST_STARTUP_FOLDER");
     platform::RemoveFolderTree(folder_.c_str());
   }
 
@@ -133,10 +128,10 @@ TEST_F(StartupObjectsInProcess, KernelObjectThatCannotBeMadeIsTracedAndLeftOut) 
     CHILD_CHECK(startup::SceneMutex() == nullptr);
     CHILD_CHECK(startup::SceneTimerSemaphore() != nullptr);
     CHILD_CHECK(
-        ReadAll(trace).find("startup: construct 15 3D-view mutex failed: Cannot create mutex\n") !=
+        ReadWholeFile(trace).find("startup: construct 15 3D-view mutex failed: Cannot create mutex\n") !=
         std::string::npos);
-    CHILD_CHECK(ReadAll(trace).find("MorwickScene created") == std::string::npos);
-    CHILD_CHECK(ReadAll(trace).find("startup: construct 21 plane and axis constants") !=
+    CHILD_CHECK(ReadWholeFile(trace).find("MorwickScene created") == std::string::npos);
+    CHILD_CHECK(ReadWholeFile(trace).find("startup: construct 21 plane and axis constants") !=
                 std::string::npos);
   });
 }

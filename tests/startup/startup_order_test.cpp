@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
 #include "platform/file_system.h"
+#include "tests/support/child_process.h"
+#include "tests/support/read_file.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -48,13 +50,6 @@ const Row kRows[] = {
     {20, "menu-handle array", true},
     {21, "plane and axis constants", false},
 };
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -102,9 +97,8 @@ std::vector<std::string> NamedObjects(const std::string& folder) {
 class StartupObjects : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zn-startup-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    folder_ = MakeTemporaryFolder("zn-startup");
+    ASSERT_FALSE(folder_.empty());
     ASSERT_EQ(::mkdir((folder_ + "/kernel").c_str(), 0700), 0);
     ASSERT_EQ(::mkdir((folder_ + "/nolibs").c_str(), 0700), 0);
   }
@@ -131,7 +125,7 @@ TEST_F(StartupObjects, HelpEndsTheProcessThroughEveryExitActionInReverseOrder) {
   ChildProcess gfxpick(kProgram, {"help"}, Environment(trace));
   ASSERT_TRUE(gfxpick.started());
   EXPECT_EQ(gfxpick.Wait(), 255);
-  EXPECT_EQ(StartupLines(ReadAll(trace)), ExpectedStartupLines()) << ReadAll(trace);
+  EXPECT_EQ(StartupLines(ReadWholeFile(trace)), ExpectedStartupLines()) << ReadWholeFile(trace);
   EXPECT_EQ(NamedObjects(kernel()), std::vector<std::string>{});
 }
 
@@ -140,7 +134,7 @@ TEST_F(StartupObjects, OrdinaryEndUndoesTheObjectsInReverseOrderAroundTheRun) {
   ChildProcess gfxpick(kProgram, {"executable=/nowhere/app.exe", "power"}, Environment(trace));
   ASSERT_TRUE(gfxpick.started());
   gfxpick.Wait();
-  std::string text = ReadAll(trace);
+  std::string text = ReadWholeFile(trace);
   EXPECT_EQ(StartupLines(text), ExpectedStartupLines()) << text;
   // The run happens between the last construction and the first destruction.
   std::size_t built = text.find("startup: construct 21");
@@ -158,7 +152,7 @@ TEST_F(StartupObjects, WithoutTheTraceSwitchNoStartupLineIsWritten) {
   environment["ZN_STARTUP_TRACE"] = "0";
   ChildProcess gfxpick(kProgram, {"help"}, environment);
   EXPECT_EQ(gfxpick.Wait(), 255);
-  EXPECT_EQ(StartupLines(ReadAll(trace)), std::vector<std::string>{});
+  EXPECT_EQ(StartupLines(ReadWholeFile(trace)), std::vector<std::string>{});
 }
 
 // The first instance holds its objects while paused after start-up; the
@@ -170,11 +164,11 @@ TEST_F(StartupObjects, TwoInstancesShareTheNamedObjectsWithoutBlocking) {
   ChildProcess first(kProgram, {"help"}, environmentA);
   ASSERT_TRUE(first.started());
   for (int i = 0; i < 3000 && first.Running() &&
-                  ReadAll(traceA).find("startup: construct 21") == std::string::npos;
+                  ReadWholeFile(traceA).find("startup: construct 21") == std::string::npos;
        ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(first.Running()) << ReadAll(traceA);
-  ASSERT_NE(ReadAll(traceA).find("startup: construct 21"), std::string::npos);
+  ASSERT_TRUE(first.Running()) << ReadWholeFile(traceA);
+  ASSERT_NE(ReadWholeFile(traceA).find("startup: construct 21"), std::string::npos);
   const std::vector<std::string> shared{"obj-MorwickScene", "obj-MorwickSceneTimer"};
   EXPECT_EQ(NamedObjects(kernel()), shared);
 
@@ -182,7 +176,7 @@ TEST_F(StartupObjects, TwoInstancesShareTheNamedObjectsWithoutBlocking) {
   EXPECT_EQ(second.Wait(), 255);
   // The second ended while the first still holds the objects.
   EXPECT_TRUE(first.Running());
-  std::string textB = ReadAll(traceB);
+  std::string textB = ReadWholeFile(traceB);
   EXPECT_NE(textB.find("startup: construct 15 3D-view mutex MorwickScene opened"),
             std::string::npos)
       << textB;
@@ -194,7 +188,7 @@ TEST_F(StartupObjects, TwoInstancesShareTheNamedObjectsWithoutBlocking) {
 
   std::ofstream(release) << "go";
   EXPECT_EQ(first.Wait(), 255);
-  std::string textA = ReadAll(traceA);
+  std::string textA = ReadWholeFile(traceA);
   EXPECT_NE(textA.find("MorwickScene created"), std::string::npos) << textA;
   EXPECT_NE(textA.find("MorwickSceneTimer created"), std::string::npos) << textA;
   EXPECT_EQ(StartupLines(textA), ExpectedStartupLines());

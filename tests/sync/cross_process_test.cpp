@@ -1,20 +1,22 @@
 // Named objects seen from two processes: the test and the helper program.
 #include <gtest/gtest.h>
 
-#include "child_process.h"
 #include "kernel_folder_fixture.h"
 #include "mthread/mutex.h"
 #include "mthread/semaphore.h"
 #include "platform/kernel_objects.h"
 #include "platform/last_error.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
 using namespace platform;
+
+const std::string kHelper = ZN_BINARY_DIR "/bin/sync_test_helper";
 using CrossProcess = KernelFolderTest;
 
 TEST_F(CrossProcess, MutexHeldByAChildIsTaken) {
-  ChildProcess child({"hold-mutex", "held"});
+  PipedChildProcess child(kHelper, {"hold-mutex", "held"});
   ASSERT_EQ(child.ReadLine(), "locked");
   {
     Mutex mutex(false, "held");
@@ -30,7 +32,7 @@ TEST_F(CrossProcess, MutexHeldByAChildIsTaken) {
 
 TEST_F(CrossProcess, ChildThatDiesHoldingTheMutexLeavesItAbandoned) {
   Mutex mutex(false, "dying");
-  ChildProcess child({"die-holding-mutex", "dying"});
+  PipedChildProcess child(kHelper, {"die-holding-mutex", "dying"});
   ASSERT_EQ(child.ReadLine(), "locked");
   EXPECT_FALSE(mutex.TryLock(0));
   child.Go();
@@ -43,7 +45,7 @@ TEST_F(CrossProcess, ChildThatDiesHoldingTheMutexLeavesItAbandoned) {
 
 TEST_F(CrossProcess, MutexClosedByItsOwnerStaysOwnedUntilTheOwnerEnds) {
   Mutex mutex(false, "kept");
-  ChildProcess child({"close-while-owned", "kept"});
+  PipedChildProcess child(kHelper, {"close-while-owned", "kept"});
   ASSERT_EQ(child.ReadLine(), "closed");
   EXPECT_EQ(mutex.Wait(0), WAIT_TIMEOUT);
   child.Go();
@@ -57,26 +59,26 @@ TEST_F(CrossProcess, TwoProcessesShareOneSemaphoreCount) {
   Semaphore semaphore(0, 5, "counted");
   int status = -1;
   // The child opens it with other counts (ignored) and adds two.
-  EXPECT_EQ(RunHelper({"release-semaphore", "counted"}, &status), "released\nreleased\n");
+  EXPECT_EQ(RunToEnd(kHelper, {"release-semaphore", "counted"}, &status), "released\nreleased\n");
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(semaphore.TryLock(0));
-  EXPECT_EQ(RunHelper({"take-semaphore", "counted"}), "taken\n");
+  EXPECT_EQ(RunToEnd(kHelper, {"take-semaphore", "counted"}), "taken\n");
   EXPECT_FALSE(semaphore.TryLock(0));
-  EXPECT_EQ(RunHelper({"take-semaphore", "counted"}), "not taken\n");
+  EXPECT_EQ(RunToEnd(kHelper, {"take-semaphore", "counted"}), "not taken\n");
 }
 
 TEST_F(CrossProcess, NameOfAnEventCannotBecomeAMutex) {
   KernelHandle event = CreateEventW(nullptr, true, false, u"signal");
   ASSERT_NE(event, nullptr);
   int status = -1;
-  EXPECT_EQ(RunHelper({"make-mutex", "signal"}, &status), "Cannot create mutex\n");
+  EXPECT_EQ(RunToEnd(kHelper, {"make-mutex", "signal"}, &status), "Cannot create mutex\n");
   EXPECT_EQ(status, 1);
   EXPECT_TRUE(CloseHandle(event));
-  EXPECT_EQ(RunHelper({"make-mutex", "signal"}, &status), "made\n");
+  EXPECT_EQ(RunToEnd(kHelper, {"make-mutex", "signal"}, &status), "made\n");
 }
 
 TEST_F(CrossProcess, CrashedCreatorLeavesNothingForALaterRun) {
-  ChildProcess child({"crash-creating", "crashed"});
+  PipedChildProcess child(kHelper, {"crash-creating", "crashed"});
   EXPECT_EQ(child.ReadLine(), "created");
   EXPECT_EQ(child.Wait(), 128 + 9);
   // Its files may remain, but nobody holds them: they count as absent.
@@ -90,8 +92,8 @@ TEST_F(CrossProcess, CrashedCreatorLeavesNothingForALaterRun) {
 }
 
 TEST_F(CrossProcess, InstancesShareTheStartupObjectsWithoutBlocking) {
-  ChildProcess first({"startup-objects", "-"});
-  ChildProcess second({"startup-objects", "-"});
+  PipedChildProcess first(kHelper, {"startup-objects", "-"});
+  PipedChildProcess second(kHelper, {"startup-objects", "-"});
   EXPECT_EQ(first.ReadLine(), "ready");
   EXPECT_EQ(second.ReadLine(), "ready");
   // One object of each name for both.

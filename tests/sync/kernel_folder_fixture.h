@@ -3,24 +3,25 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/support/environment.h"
+#include "tests/support/temp_folder.h"
+
 class KernelFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zn_kernel_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    ::setenv("ZN_KERNEL_DIR", folder_.c_str(), 1);
+    folder_ = MakeTemporaryFolder("zn_kernel");
+    ASSERT_FALSE(folder_.empty());
+    SetEnvironment("ZN_KERNEL_DIR", folder_);
   }
   void TearDown() override {
     EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << "objects left in " << folder_;
     std::filesystem::remove_all(folder_);
-    ::unsetenv("ZN_KERNEL_DIR");
+    UnsetEnvironment("ZN_KERNEL_DIR");
   }
   // Every file in the folder, the lock file included.
   std::vector<std::string> Leftovers() const {

@@ -6,13 +6,16 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "kernel_folder_fixture.h"
 #include "platform/last_error.h"
+#include "tests/support/environment.h"
 
 namespace {
 
@@ -164,6 +167,30 @@ TEST_F(KernelObjects, ObjectGoesWithItsLastHandle) {
   EXPECT_EQ(OpenMutexW(SYNCHRONIZE, false, u"short-lived"), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
   EXPECT_TRUE(Leftovers().empty());
+}
+
+// The folder's protocol (docs/sync.md): an object file nobody holds, as a
+// crashed creator leaves it, counts as absent on opening and is removed; a
+// creation over it starts a fresh object; the last close leaves no file, the
+// lock file included.
+TEST_F(KernelObjects, AFileNobodyHoldsIsAbsentAndRemadeFresh) {
+  const std::string stray = folder_ + "/obj-stray";
+  for (const char* leftover : {"", "not a block at all, as a crash mid-creation can leave"}) {
+    SCOPED_TRACE(std::string("leftover of ") + std::to_string(std::strlen(leftover)) + " bytes");
+    std::ofstream(stray, std::ios::binary) << leftover;
+    EXPECT_EQ(OpenMutexW(SYNCHRONIZE, false, u"stray"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(std::filesystem::exists(stray));
+
+    std::ofstream(stray, std::ios::binary) << leftover;
+    KernelHandle created = CreateSemaphoreW(nullptr, 1, 1, u"stray");
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);  // a new object, not the leftover
+    EXPECT_EQ(WaitForSingleObject(created, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(created, 0), WAIT_TIMEOUT);
+    EXPECT_TRUE(CloseHandle(created));
+    EXPECT_TRUE(Leftovers().empty());
+  }
 }
 
 TEST_F(KernelObjects, ANameBelongsToOneKind) {
@@ -320,8 +347,8 @@ TEST(KernelObjectFolder, MissingRuntimeFolderFallsBackToSharedMemory) {
   std::string savedKernelDir = kernelDir ? kernelDir : "";
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   std::string savedRuntime = runtime ? runtime : "";
-  ::unsetenv("ZN_KERNEL_DIR");
-  ::setenv("XDG_RUNTIME_DIR", "/nonexistent/zn-runtime-gone", 1);
+  UnsetEnvironment("ZN_KERNEL_DIR");
+  SetEnvironment("XDG_RUNTIME_DIR", "/nonexistent/zn-runtime-gone");
   std::string expected = (std::filesystem::is_directory("/dev/shm")
                               ? std::filesystem::path("/dev/shm")
                               : std::filesystem::temp_directory_path()) /
@@ -336,9 +363,9 @@ TEST(KernelObjectFolder, MissingRuntimeFolderFallsBackToSharedMemory) {
   EXPECT_FALSE(std::filesystem::exists("/nonexistent/zn-runtime-gone"));
   std::error_code ignored;
   if (!existed) std::filesystem::remove(expected, ignored);  // leave nothing behind
-  if (runtime) ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
-  else ::unsetenv("XDG_RUNTIME_DIR");
-  if (kernelDir) ::setenv("ZN_KERNEL_DIR", savedKernelDir.c_str(), 1);
+  if (runtime) SetEnvironment("XDG_RUNTIME_DIR", savedRuntime.c_str());
+  else UnsetEnvironment("XDG_RUNTIME_DIR");
+  if (kernelDir) SetEnvironment("ZN_KERNEL_DIR", savedKernelDir.c_str());
 }
 
 }  // namespace

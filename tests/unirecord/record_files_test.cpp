@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/temp_folder.h"
+
 namespace {
 
 std::string Fixture(const char* name) {
@@ -18,9 +20,8 @@ std::string Fixture(const char* name) {
 class RecordFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/unirecord_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = MakeTemporaryFolder("unirecord_test");
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string Write(const std::string& text) {

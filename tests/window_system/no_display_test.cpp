@@ -17,6 +17,7 @@
 #include "platform/message_box.h"
 #include "platform/painting.h"
 #include "platform/ui_backend.h"
+#include "tests/support/environment.h"
 
 namespace {
 
@@ -26,8 +27,8 @@ class NoDisplay : public ::testing::Test {
  protected:
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    ::unsetenv("ZN_UI");
-    ::unsetenv("DISPLAY");
+    UnsetEnvironment("ZN_UI");
+    UnsetEnvironment("DISPLAY");
   }
 };
 
@@ -44,7 +45,7 @@ TEST_F(NoDisplay, AMessageBoxWritesExactlyItsTextToStandardError) {
 TEST_F(NoDisplay, WithoutTheDesktopBackendGtkFallsBackToNoDisplay) {
   EXPECT_EXIT(
       {
-        ::setenv("ZN_UI", "gtk", 1);
+        SetEnvironment("ZN_UI", "gtk");
         MessageBoxA(nullptr, "hello", "c", MB_OK);
         std::exit(SelectedUiBackend().Name() == std::string("none") ? 0 : 1);
       },
@@ -139,10 +140,10 @@ TEST_F(HeadlessFromEnvironment, ZnUiHeadlessReadsScriptTranscriptAndDpi) {
   WriteScript("message ok\n");
   EXPECT_EXIT(
       {
-        ::setenv("ZN_UI", "headless", 1);
-        ::setenv("ZN_UI_SCRIPT", script_.c_str(), 1);
-        ::setenv("ZN_UI_TRANSCRIPT", transcript_.c_str(), 1);
-        ::setenv("ZN_UI_DPI", "120", 1);
+        SetEnvironment("ZN_UI", "headless");
+        SetEnvironment("ZN_UI_SCRIPT", script_.c_str());
+        SetEnvironment("ZN_UI_TRANSCRIPT", transcript_.c_str());
+        SetEnvironment("ZN_UI_DPI", "120");
         int r = MessageBoxA(nullptr, "hello", "Caption", MB_OK);
         HDC dc = GetDC(nullptr);
         int dpi = GetDeviceCaps(dc, LOGPIXELSX);
@@ -162,8 +163,8 @@ TEST_F(HeadlessFromEnvironment, AMalformedScriptEndsTheRunNamingItsLine) {
   WriteScript("click OK\njump 3\n");
   EXPECT_EXIT(
       {
-        ::setenv("ZN_UI", "headless", 1);
-        ::setenv("ZN_UI_SCRIPT", script_.c_str(), 1);
+        SetEnvironment("ZN_UI", "headless");
+        SetEnvironment("ZN_UI_SCRIPT", script_.c_str());
         MessageBoxA(nullptr, "hello", "Caption", MB_OK);
       },
       ::testing::ExitedWithCode(kNoPersonExitStatus),

@@ -4,6 +4,7 @@
 
 #include "headless_fixture.h"
 #include "platform/painting.h"
+#include "platform/window_tree_check.h"
 
 namespace window_system_test {
 namespace {
@@ -161,6 +162,41 @@ TEST_F(Windows, ZOrderKeepsOwnedAboveOwnerAndPlacesBelowWithoutActivating) {
   };
   EXPECT_LT(at(tip), at(a));
   EXPECT_LT(at(a), at(b));
+}
+
+// The tree's rules hold through creation, showing, activation, topmost
+// changes and destruction (window_system.cpp states them).
+TEST_F(Windows, TheWindowTreeKeepsItsRulesThroughItsChanges) {
+  std::string why;
+  auto check = [&](const char* step) {
+    EXPECT_TRUE(WindowTreeIsConsistent(&why)) << step << ": " << why;
+  };
+  WindowHandle a = TopWindow("a", 0, 0, 100, 100);
+  WindowHandle b = TopWindow("b", 0, 0, 100, 100);
+  WindowHandle owned = TopWindow("owned", 0, 0, 50, 50, a);
+  WindowHandle child =
+      CreateWindowExA(0, LoggingClass(), "child", WS_CHILD | WS_VISIBLE, 1, 1, 10, 10, owned, 7);
+  check("created");
+  ShowWindow(a, SW_SHOW);
+  ShowWindow(owned, SW_SHOW);
+  ShowWindow(b, SW_SHOW);
+  check("shown");
+  SetActiveWindow(a);
+  check("owner activated");
+  SetWindowPos(b, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  check("made topmost");
+  WindowHandle tip = CreateWindowExA(0, LoggingClass(), "", WS_POPUP, 0, 0, 20, 20, b, 0);
+  check("owned by a topmost window");
+  SetWindowPos(b, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  check("topmost no more");
+  DestroyWindow(child);
+  check("child destroyed");
+  DestroyWindow(a);
+  check("owner destroyed");
+  EXPECT_FALSE(IsWindow(owned));
+  DestroyWindow(tip);
+  DestroyWindow(b);
+  check("all destroyed");
 }
 
 TEST_F(Windows, WindowFromPointFindsTheDeepestEnabledVisibleWindow) {

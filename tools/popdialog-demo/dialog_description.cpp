@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "gfxpick/mode_buttons.h"
+
 namespace {
 
 bool StartsWith(const std::string& text, const char* prefix, std::string* rest) {
@@ -44,30 +46,18 @@ bool Fail(std::string* error, const std::string& word, const char* why) {
 }  // namespace
 
 void AddChooser(DialogDescription* out) {
-  out->title = "Select Graphics Processor Mode";
-  struct Mode {
-    const char* name;
-    const char* caption;
-    const char* description;
-  };
-  const Mode modes[] = {
-      {"power_opt", "High-Performance Processor with Recommended Settings",
-       "Selects dedicated Nvidia card and applies recommended settings"},
-      {"power", "High-Performance Processor with Default Settings",
-       "Selects dedicated Nvidia card, leaving default settings"},
-      {"integrated", "Integrated Graphics (for troubleshooting)",
-       "Use lower power integrated card"},
-      {"delete", "Remove per Application Settings, use defaults", "Use defaults"},
-  };
-  for (const Mode& mode : modes) {
+  out->title = gfxpick::kChooserTitle;
+  for (const gfxpick::ModeButton& mode : gfxpick::kModeButtons) {
     DialogDescription::Entry entry;
-    entry.button = ButtonDescription{mode.name, 45, mode.caption, mode.description, true};
+    entry.button =
+        ButtonDescription{mode.id, gfxpick::kModeButtonWidth, mode.caption, mode.description, true};
     out->entries.push_back(entry);
     out->entries.push_back(DialogDescription::Entry{true, {}});
   }
   out->entries.push_back(DialogDescription::Entry{true, {}});
   DialogDescription::Entry cancel;
-  cancel.button = ButtonDescription{"cancel", 8, "Cancel", "", false};
+  cancel.button =
+      ButtonDescription{gfxpick::kCancelId, gfxpick::kCancelWidth, gfxpick::kCancelCaption, "", false};
   out->entries.push_back(cancel);
   out->bold = true;
 }

@@ -15,11 +15,13 @@
 #include <vector>
 
 #include "dialog/pop_dialog.h"
+#include "gfxpick/mode_buttons.h"
 #include "platform/framework/cwinapp.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "qs_string/qs_string.h"
 #include "startup/startup_objects.h"
+#include "tools/popdialog-demo/dialog_builder.h"
 #include "tools/popdialog-demo/dialog_description.h"
 
 namespace {
@@ -68,8 +70,8 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  const std::map<std::string, int> chooserCodes = {
-      {"delete", 4}, {"power_opt", 3}, {"power", 2}, {"integrated", 1}};
+  std::map<std::string, int> chooserCodes;
+  for (const gfxpick::ModeButton& mode : gfxpick::kModeButtons) chooserCodes[mode.id] = mode.code;
   int position = 0;
   for (const auto& entry : description.entries) {
     if (entry.rowBreak) continue;
@@ -78,24 +80,12 @@ int main(int argc, char** argv) {
     codes.emplace(entry.button.name, known != chooserCodes.end() ? known->second : position);
   }
 
-  auto* dialog = new PopDialog(nullptr, nullptr);
-  dialog->CreateDialogWindow(description.width, description.height, description.fontHeight,
-                             description.bold, description.resizable, description.minimizeBox,
-                             description.systemMenu);
-  dialog->SetWindowText(description.title.c_str());
-  for (const auto& entry : description.entries) {
-    if (entry.rowBreak) {
-      dialog->NewRow();
-      continue;
-    }
-    const ButtonDescription& b = entry.button;
-    dialog->AddButton(b.name.c_str(), b.width, b.caption.c_str(),
-                      b.name == "cancel" ? Cancel : EndWithCode);
-    if (b.hasDescription) dialog->SetItemDescription(b.name.c_str(), b.description.c_str());
-  }
+  auto dialog = BuildDialog(description, [](const ButtonDescription& b) {
+    return b.name == gfxpick::kCancelId ? Cancel : EndWithCode;
+  });
   dialog->Show(platform::SW_SHOWNORMAL, false);
   int result = dialog->Run();
-  delete dialog;
+  dialog.reset();
   std::printf("result %d\n", result);
   return 0;
 }

@@ -5,15 +5,12 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "include/ascii.h"
+
 namespace platform::gtk {
 namespace {
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return char(std::tolower(c)); });
-  return out;
-}
+std::string Lower(std::string_view text) { return AsciiLowerCopy(text); }
 
 bool IsOneOf(const std::string& lowered, std::initializer_list<const char*> names) {
   for (const char* name : names)

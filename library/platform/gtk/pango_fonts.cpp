@@ -5,16 +5,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "include/ascii.h"
 #include "platform/gtk/font_mapping.h"
 
 namespace platform::gtk {
 namespace {
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return char(std::tolower(c)); });
-  return text;
-}
+std::string Lower(std::string text) { return AsciiLowerCopy(text); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "include/ascii.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "platform/painting.h"
@@ -26,9 +27,7 @@ bool IsTopLevel(WindowHandle window) {
 bool IsButton(WindowHandle window) {
   char name[32];
   GetClassNameA(window, name, sizeof name);
-  std::string lower(name);
-  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return lower == "button";
+  return EqualAsciiNoCase(name, "button");
 }
 
 std::string WithoutMnemonicMarks(const std::string& text) {

@@ -2,17 +2,14 @@
 
 #include <cctype>
 
+#include "include/ascii.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 
 namespace platform::headless {
 namespace {
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+std::string Lower(std::string_view s) { return AsciiLowerCopy(s); }
 
 bool NamedKey(const std::string& name, unsigned* vk) {
   static const struct {

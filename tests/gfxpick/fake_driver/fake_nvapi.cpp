@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "drivers/nvapi/nvapi_abi.h"
+#include "include/ascii.h"
 #include "tests/gfxpick/fake_driver/fake_driver_control.h"
 
 using namespace nvapi;
@@ -143,14 +144,7 @@ std::u16string FieldText(const NvUnicodeChar* field) {
 }
 
 bool SameNameNoCase(const std::u16string& a, const std::u16string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'A' && x <= u'Z') x = char16_t(x + 32);
-    if (y >= u'A' && y <= u'Z') y = char16_t(y + 32);
-    if (x != y) return false;
-  }
-  return true;
+  return EqualAsciiNoCase(a, b);
 }
 
 NvAPI_Status Initialize() {
