@@ -85,7 +85,7 @@ void Forget(DriverLibrary& library) {
 // Loads the library and initialises it; called with the lock held and the
 // library not loaded. On any failure the library is unloaded again.
 NvAPI_Status LoadAndInitialise(DriverLibrary& library) {
-  std::string path = platform::GetSystemDirectory() + "/nvapi.dll";
+  std::string path = platform::GetSystemDirectory() + "/" + nvapi::kDriverLibraryName;
   platform::LibraryHandle handle = platform::LoadLibraryA(path.c_str());
   if (!handle) return NVAPI_LIBRARY_NOT_FOUND;
   auto query =
