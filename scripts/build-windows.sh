@@ -49,4 +49,7 @@ cmake -S . -B "$build" -G Ninja \
   -DZN_BUILD_TESTS=OFF -DZN_BUILD_FUZZ=OFF -DZN_BUILD_BENCH=OFF \
   -DZN_SQLITE_SOURCE_DIR="$PWD/$sqlite_dir" >/dev/null
 cmake --build "$build" --parallel 2 --target gfxpick drs-inspect zn_nvapi_driver zn_qssettings zn_hooks
+# The Wine tests' probe of named kernel objects, a plain Win32 program.
+x86_64-w64-mingw32-g++-posix -municode -static -O2 -Wall -Wextra \
+  tests/windows/kernel_probe.cpp -o "$build/bin/kernel-probe.exe"
 ls "$build/bin"

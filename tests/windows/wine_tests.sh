@@ -155,5 +155,33 @@ cp "$bin/gfxpick.exe" "$work/alone/"
 ZN_SYSTEM_DIR=$(winpath "$work/empty-system") run alone "$work/alone/gfxpick.exe" help
 expect_status alone 255 && pass "gfxpick.exe alone in an empty folder starts"
 
+# The named scene objects are the system's: a second process sees them while
+# the program runs (held inside its driver save by GFXPICK_DRIVER_PAUSE), and
+# they are gone once it has ended.
+: >"$work/held.trace"
+GFXPICK_DRIVER_PAUSE=NvAPI_DRS_SaveSettings ZN_DEBUG_OUTPUT=$(winpath "$work/held.trace") \
+  "$wine" "$bin/gfxpick.exe" "executable=C:\\Tools\\held.exe" power >"$work/held.out" 2>&1 &
+held=$!
+for _ in $(seq 1 300); do
+  grep -q "Storing profile updates" "$work/held.trace" 2>/dev/null && break
+  sleep 0.1
+done
+seen=""
+for object in "mutex MorwickScene" "semaphore MorwickSceneTimer"; do
+  # shellcheck disable=SC2086
+  timeout 60 "$wine" "$bin/kernel-probe.exe" $object >/dev/null 2>&1
+  seen+="$object=$? "
+done
+kill "$held" 2>/dev/null
+wait "$held" 2>/dev/null
+timeout 60 "$wine" "$bin/kernel-probe.exe" mutex MorwickScene >/dev/null 2>&1
+after=$?
+if [ "$seen" == "mutex MorwickScene=0 semaphore MorwickSceneTimer=0 " ] && [ "$after" -eq 1 ]; then
+  pass "MorwickScene and MorwickSceneTimer seen by a second process, gone after the run"
+else
+  fail "named scene objects across processes" "while running: $seen" "after the run: $after" \
+    "trace: $(cat "$work/held.trace")"
+fi
+
 echo "windows: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
