@@ -12,16 +12,28 @@ function(zn_library name)
   endif()
 endfunction()
 
-# zn_module(NAME OUTPUT_NAME SOURCES... [DEPS ...])
-# A shared library that the system loads at run time by name; it is built
-# into lib/gfxpick/ and installed there.
+# zn_module(NAME WINDOWS_NAME SOURCES... [DEPS ...])
+# A shared library that the system loads at run time by its Windows name
+# (WINDOWS_NAME, without ".dll"). On Windows it is built as that DLL; here
+# as the shared object the platform maps the name to (lib<name>.so, "lib"
+# not doubled). It is built into the module folder and installed there.
 function(zn_module name)
-  cmake_parse_arguments(ARG "" "OUTPUT_NAME" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "WINDOWS_NAME" "SOURCES;DEPS" ${ARGN})
   add_library(${name} MODULE ${ARG_SOURCES})
+  if(WIN32)
+    set(output ${ARG_WINDOWS_NAME})
+    set(suffix ".dll")
+  elseif(ARG_WINDOWS_NAME MATCHES "^lib")
+    set(output ${ARG_WINDOWS_NAME})
+    set(suffix ".so")
+  else()
+    set(output lib${ARG_WINDOWS_NAME})
+    set(suffix ".so")
+  endif()
   set_target_properties(${name} PROPERTIES
     PREFIX ""
-    OUTPUT_NAME ${ARG_OUTPUT_NAME}
-    SUFFIX ".so"
+    OUTPUT_NAME ${output}
+    SUFFIX ${suffix}
     LIBRARY_OUTPUT_DIRECTORY ${ZN_MODULE_OUTPUT_DIRECTORY}
     C_VISIBILITY_PRESET hidden
     CXX_VISIBILITY_PRESET hidden)

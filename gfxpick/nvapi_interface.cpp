@@ -86,7 +86,7 @@ void Forget(DriverLibrary& library) {
 // Loads the library and initialises it; called with the lock held and the
 // library not loaded. On any failure the library is unloaded again.
 NvAPI_Status LoadAndInitialise(DriverLibrary& library) {
-  std::string path = platform::GetSystemDirectory() + "/nvapi.dll";
+  std::string path = platform::GetSystemDirectory() + "/" + nvapi::kDriverLibraryName;
   QueryInterfaceFn query = nullptr;
   platform::LibraryHandle handle = nullptr;
   auto resolveAll = [&query](platform::LibraryHandle candidate) {

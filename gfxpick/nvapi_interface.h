@@ -1,6 +1,7 @@
 // The program's calls into the NVIDIA driver library, under NVIDIA's
 // published names. Each call loads and initialises the library on first use
-// ("nvapi.dll" from the system folder), looks its function up once by id
+// (nvapi::kDriverLibraryName, "nvapi64.dll" in a 64-bit program, from the
+// system folder), looks its function up once by id
 // through the library's one export and hands the call through, returning the
 // driver's status unchanged. Extra statuses of this layer:
 //   NVAPI_LIBRARY_NOT_FOUND (-2)  the library cannot be loaded

@@ -13,3 +13,6 @@ cmake --build "$build" --parallel "$(nproc)"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 300
+# The Windows programs: cross-built once (Release, scripts/build-windows.sh)
+# and run under Wine; skipped, saying why, only when Wine cannot be installed.
+./tests/windows/wine_tests.sh

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "drivers/hooks/hooks_abi.h"
+#include "drivers/module_export.h"
 
-#define ZN_HOOK_EXPORT extern "C" __attribute__((visibility("default")))
+#define ZN_HOOK_EXPORT ZN_MODULE_EXPORT
 
 namespace {
 

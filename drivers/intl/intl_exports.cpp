@@ -7,7 +7,9 @@
 #include <dlfcn.h>
 #include <gnu/lib-names.h>
 
-#define ZN_INTL_EXPORT extern "C" __attribute__((visibility("default")))
+#include "drivers/module_export.h"
+
+#define ZN_INTL_EXPORT ZN_MODULE_EXPORT
 
 namespace {
 

@@ -126,7 +126,7 @@ class Inspector {
 
   int Open() {
     if (!driver.Load()) {
-      std::fprintf(stderr, "drs-inspect: the driver library nvapi.dll cannot be loaded\n");
+      std::fprintf(stderr, "drs-inspect: the driver library %s cannot be loaded\n", nvapi::kDriverLibraryName);
       return 1;
     }
     if (NvAPI_Status st = driver.Initialize()) return Fail("NvAPI_Initialize", st);

@@ -10,7 +10,7 @@ namespace nvapi {
 struct DriverClient {
   // False when the library or its export cannot be found, or an operation
   // (the extension included) is missing.
-  bool Load(const char* windowsName = "nvapi.dll");
+  bool Load(const char* windowsName = nvapi::kDriverLibraryName);
   ~DriverClient();
 
   platform::LibraryHandle library = nullptr;

@@ -1,7 +1,6 @@
 // The library's one export and the operations behind it: each checks the
 // records it is handed (version word, pointers, bounded texts, types and
 // lengths) before the session sees plain values.
-#include <signal.h>
 
 #include <algorithm>
 #include <cstring>
@@ -9,6 +8,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "drivers/module_export.h"
 #include "drivers/nvapi/error_messages.h"
 #include "drivers/nvapi/fault_list.h"
 #include "drivers/nvapi/known_settings.h"
@@ -54,7 +54,7 @@ NvAPI_Status Run(const char* operation, bool needsInit, Body body) {
   // Tests stop the process here (between two of its calls) and continue it
   // when they have made their move.
   s.pauses.Configure(PauseListAsFaultList(platform::GetEnvironmentVariable("GFXPICK_DRIVER_PAUSE")));
-  if (s.pauses.OnCall(operation)) ::raise(SIGSTOP);
+  if (s.pauses.OnCall(operation)) platform::StopProcess();
   if (needsInit && !s.initialized) return NVAPI_API_NOT_INITIALIZED;
   return body(s);
 }
@@ -381,7 +381,7 @@ NvAPI_Status DeleteProfileSetting(NvDRSSessionHandle session, NvDRSProfileHandle
 }  // namespace
 }  // namespace nvapi::driver
 
-extern "C" __attribute__((visibility("default"))) void* nvapi_QueryInterface(nvapi::NvU32 id) {
+ZN_MODULE_EXPORT void* nvapi_QueryInterface(nvapi::NvU32 id) {
   using nvapi::Op;
   namespace d = nvapi::driver;
   switch (static_cast<Op>(id)) {

@@ -13,6 +13,10 @@ using NvU8 = std::uint8_t;
 using NvUnicodeChar = char16_t;
 using NvAPI_Status = std::int32_t;
 
+// The driver library's file name: a 64-bit process cannot load the 32-bit
+// "nvapi.dll", so 64-bit programs load the same library as "nvapi64.dll".
+inline constexpr const char* kDriverLibraryName = sizeof(void*) == 8 ? "nvapi64.dll" : "nvapi.dll";
+
 constexpr int kUnicodeStringMax = 2048;  // UTF-16 units, terminator included
 constexpr int kShortStringMax = 64;      // bytes, terminator included
 constexpr int kBinaryDataMax = 4096;

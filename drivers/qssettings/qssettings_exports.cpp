@@ -10,10 +10,11 @@
 #include <string>
 #include <type_traits>
 
+#include "drivers/module_export.h"
 #include "drivers/qssettings/qssettings_abi.h"
 #include "drivers/qssettings/settings_store.h"
 
-#define QS_EXPORT extern "C" __attribute__((visibility("default")))
+#define QS_EXPORT ZN_MODULE_EXPORT
 
 namespace {
 

@@ -1,16 +1,12 @@
 #include "drivers/qssettings/settings_store.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
 #include "include/ascii.h"
 #include "platform/debug_output.h"
+#include "platform/file_system.h"
 #include "platform/folders.h"
 
 namespace qssettings {
@@ -32,101 +28,49 @@ std::string FolderOf(const std::string& path) {
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) { return EqualAsciiNoCase(a, b); }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Serialises commits of every process on the folder (flock on the folder
-// itself, so no lock file is left behind).
+// Serialises commits of every process on the folder.
 class FolderLock {
  public:
-  explicit FolderLock(const std::string& folder)
-      : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (fd_ >= 0) {
-      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-      }
-    }
-  }
-  ~FolderLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
+  explicit FolderLock(const std::string& folder) : lock_(platform::LockFolder(folder.c_str())) {}
+  ~FolderLock() { platform::UnlockFolder(lock_); }
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
 
  private:
-  int fd_;
+  platform::FolderLock* lock_;
 };
 
 }  // namespace
 
 ReadStatus ReadWholeFile(const std::string& path, std::string& bytes) {
   bytes.clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Failed;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) {
-    ::close(fd);
-    return ReadStatus::Failed;
-  }
-  bytes.resize(static_cast<std::size_t>(st.st_size));
-  std::size_t got = 0;
+  if (platform::GetFileAttributesA(path.c_str()) == platform::INVALID_FILE_ATTRIBUTES)
+    return ReadStatus::Missing;
+  std::FILE* file = platform::OpenFile(path.c_str(), "rb");
+  if (!file) return ReadStatus::Failed;
   // The file may grow or shrink while it is read; read what is there, up to
   // the limit.
+  char block[4096];
+  bool failed = false;
   for (;;) {
-    if (got == bytes.size()) {
-      if (bytes.size() > kMaxFileBytes) break;
-      bytes.resize(bytes.size() + 4096);
+    std::size_t n = std::fread(block, 1, sizeof block, file);
+    bytes.append(block, n);
+    if (bytes.size() > kMaxFileBytes) break;
+    if (n < sizeof block) {
+      failed = std::ferror(file) != 0;
+      break;
     }
-    ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      bytes.clear();
-      return ReadStatus::Failed;
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
   }
-  ::close(fd);
-  if (got > kMaxFileBytes) {
+  std::fclose(file);
+  if (failed || bytes.size() > kMaxFileBytes) {
     bytes.clear();
     return ReadStatus::Failed;
   }
-  bytes.resize(got);
   return ReadStatus::Ok;
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
-  std::string folder = FolderOf(path);
-  std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-  std::string temp = folder + "/." + name + ".XXXXXX";
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
-  mode_t mode = 0644;
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
-  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  // The rename itself must reach the disk before the commit counts.
-  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
+  return platform::ReplaceFileAtomically(path.c_str(), bytes.data(), bytes.size());
 }
 
 std::string SettingsStore::SectionName(const std::string& application, const char* category) {

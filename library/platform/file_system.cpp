@@ -1,71 +1,12 @@
+// The parts of the file calls that are the same on every system: path
+// spelling and time-stamp arithmetic.
 #include "platform/file_system.h"
 
-#include <dirent.h>
-#include <fnmatch.h>
-#include <ftw.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 namespace platform {
-
-struct FindSearch {
-  DIR* dir = nullptr;
-  std::string folder;       // native, ends with '/'
-  std::string namePattern;  // "" matches everything
-};
-
 namespace {
 
 constexpr int64_t kUnixEpochInFileTimeSeconds = 11644473600LL;
 constexpr int64_t kTicksPerSecond = 10000000LL;
-
-bool MatchesName(const FindSearch& search, const char* name) {
-  if (search.namePattern.empty()) return true;
-  return ::fnmatch(search.namePattern.c_str(), name, 0) == 0;
-}
-
-FILETIME FileTimeFromTimespec(const struct timespec& ts) {
-  int64_t ticks = (int64_t(ts.tv_sec) + kUnixEpochInFileTimeSeconds) * kTicksPerSecond +
-                  int64_t(ts.tv_nsec) / 100;
-  if (ticks < 0) ticks = 0;
-  return FILETIME{uint32_t(uint64_t(ticks) & 0xFFFFFFFFu), uint32_t(uint64_t(ticks) >> 32)};
-}
-
-// Fills `data` for the entry `name`; false when the entry vanished or its
-// name does not fit.
-bool Describe(const FindSearch& search, const char* name, WIN32_FIND_DATAA* data) {
-  std::size_t length = std::strlen(name);
-  if (length >= MAX_PATH) return false;
-  struct stat info;
-  std::string full = search.folder + name;
-  if (::stat(full.c_str(), &info) != 0 && ::lstat(full.c_str(), &info) != 0) return false;
-  std::memset(data, 0, sizeof *data);
-  data->dwFileAttributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
-  if (::access(full.c_str(), W_OK) != 0 && !S_ISDIR(info.st_mode))
-    data->dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
-  data->ftCreationTime = FileTimeFromTimespec(info.st_ctim);
-  data->ftLastAccessTime = FileTimeFromTimespec(info.st_atim);
-  data->ftLastWriteTime = FileTimeFromTimespec(info.st_mtim);
-  uint64_t size = S_ISDIR(info.st_mode) ? 0 : uint64_t(info.st_size);
-  data->nFileSizeHigh = uint32_t(size >> 32);
-  data->nFileSizeLow = uint32_t(size & 0xFFFFFFFFu);
-  std::memcpy(data->cFileName, name, length + 1);
-  return true;
-}
-
-bool Advance(FindSearch& search, WIN32_FIND_DATAA* data) {
-  while (struct dirent* entry = ::readdir(search.dir)) {
-    if (MatchesName(search, entry->d_name) && Describe(search, entry->d_name, data)) return true;
-  }
-  return false;
-}
-
-int RemoveEntry(const char* path, const struct stat*, int type, struct FTW*) {
-  return type == FTW_DP ? ::rmdir(path) : ::unlink(path);
-}
 
 }  // namespace
 
@@ -76,76 +17,13 @@ std::string NativePath(const char* path) {
   return native;
 }
 
-unsigned long GetFileAttributesA(const char* path) {
-  if (!path || !*path) return INVALID_FILE_ATTRIBUTES;
-  std::string native = NativePath(path);
-  struct stat info;
-  if (::stat(native.c_str(), &info) != 0) return INVALID_FILE_ATTRIBUTES;
-  if (S_ISDIR(info.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
-  return ::access(native.c_str(), W_OK) == 0 ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+FILETIME FileTimeFromUnixTicks(int64_t seconds, int64_t ticks) {
+  int64_t all = (seconds + kUnixEpochInFileTimeSeconds) * kTicksPerSecond + ticks;
+  if (all < 0) all = 0;
+  return FILETIME{uint32_t(uint64_t(all) & 0xFFFFFFFFu), uint32_t(uint64_t(all) >> 32)};
 }
 
-int MakeDirectory(const char* path) {
-  if (!path || !*path) return -1;
-  return ::mkdir(NativePath(path).c_str(), 0777) == 0 ? 0 : -1;
-}
-
-bool RemoveFolderTree(const char* path) {
-  if (!path || !*path) return false;
-  std::string native = NativePath(path);
-  struct stat info;
-  if (::lstat(native.c_str(), &info) != 0) return true;
-  ::nftw(native.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
-  return ::lstat(native.c_str(), &info) != 0;
-}
-
-std::FILE* OpenFile(const char* path, const char* mode) {
-  if (!path || !mode) return nullptr;
-  std::FILE* file = std::fopen(NativePath(path).c_str(), mode);
-  if (!file) return nullptr;
-  // A folder opens for reading here, but it is not a file.
-  struct stat st {};
-  if (::fstat(::fileno(file), &st) != 0 || S_ISDIR(st.st_mode)) {
-    std::fclose(file);
-    errno = EISDIR;
-    return nullptr;
-  }
-  return file;
-}
-
-FindHandle FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
-  if (!pattern || !*pattern || !data) return INVALID_FIND_HANDLE;
-  std::string native = NativePath(pattern);
-  std::size_t slash = native.rfind('/');
-  auto* search = new FindSearch;
-  search->folder = slash == std::string::npos ? "./" : native.substr(0, slash + 1);
-  search->namePattern = slash == std::string::npos ? native : native.substr(slash + 1);
-  if (search->namePattern == "*.*" || search->namePattern == "*") search->namePattern.clear();
-  search->dir = ::opendir(search->folder.c_str());
-  if (!search->dir || !Advance(*search, data)) {
-    FindClose(search);
-    return INVALID_FIND_HANDLE;
-  }
-  return search;
-}
-
-bool FindNextFileA(FindHandle search, WIN32_FIND_DATAA* data) {
-  if (!search || !data) return false;
-  return Advance(*search, data);
-}
-
-bool FindClose(FindHandle search) {
-  if (!search) return false;
-  if (search->dir) ::closedir(search->dir);
-  delete search;
-  return true;
-}
-
-FILETIME FileTimeFromUnix(int64_t seconds) {
-  struct timespec ts {};
-  ts.tv_sec = time_t(seconds);
-  return FileTimeFromTimespec(ts);
-}
+FILETIME FileTimeFromUnix(int64_t seconds) { return FileTimeFromUnixTicks(seconds, 0); }
 
 int64_t UnixFromFileTime(const FILETIME& time) {
   uint64_t ticks = (uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime;

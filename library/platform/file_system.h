@@ -55,8 +55,21 @@ int MakeDirectory(const char* path);
 // followed). True when nothing is left at the path afterwards.
 bool RemoveFolderTree(const char* path);
 
-// fopen after NativePath; a folder is not a file and does not open.
+// fopen after NativePath; only a regular file opens (a folder, a FIFO or a
+// device does not).
 std::FILE* OpenFile(const char* path, const char* mode);
+
+// Takes an exclusive lock that belongs to the folder `path`, waiting for other processes that hold it; null when the lock
+// cannot be had. The lock goes with UnlockFolder or the process's end.
+struct FolderLock;
+FolderLock* LockFolder(const char* path);
+void UnlockFolder(FolderLock* lock);
+
+// Writes `size` bytes as the whole new content of `path`: into a fresh file
+// beside it, flushed to the disk, then put in place in one step, so that a
+// reader sees the old content or the new, never a part. False (the old file
+// untouched) on any failure.
+bool ReplaceFileAtomically(const char* path, const void* data, std::size_t size);
 
 // Searches a folder: the pattern is a folder path, a separator and a name
 // pattern with '*' and '?' ("*.*" matches every name, with or without a
@@ -66,8 +79,9 @@ FindHandle FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data);
 bool FindNextFileA(FindHandle search, WIN32_FIND_DATAA* data);
 bool FindClose(FindHandle search);
 
-// Seconds since 1970 <-> FILETIME.
+// Seconds since 1970 <-> FILETIME; FileTimeFromUnixTicks adds 100-ns ticks.
 FILETIME FileTimeFromUnix(int64_t seconds);
+FILETIME FileTimeFromUnixTicks(int64_t seconds, int64_t ticks);
 int64_t UnixFromFileTime(const FILETIME& time);
 
 }  // namespace platform

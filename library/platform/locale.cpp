@@ -2,9 +2,9 @@
 
 #include <cctype>
 #include <cstring>
-#include <fstream>
 #include <string>
 
+#include "platform/locale_source.h"
 #include "platform/process.h"
 
 namespace platform {
@@ -89,32 +89,16 @@ Locale Parse(const std::string& name) {
   return l;
 }
 
-std::string ReadLangFrom(const char* path) {
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("LANG=", 0) == 0) {
-      std::string v = line.substr(5);
-      if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-      return v;
-    }
-  }
-  return {};
-}
-
 Locale SystemLocale() {
   std::string name = GetEnvironmentVariable("ZN_SYSTEM_LOCALE");
-  if (name.empty()) name = ReadLangFrom("/etc/default/locale");
-  if (name.empty()) name = ReadLangFrom("/etc/locale.conf");
+  if (name.empty()) name = OsSystemLocaleName();
   return Parse(name.empty() ? "en_US" : name);
 }
 
 Locale UserLocale() {
-  for (const char* var : {"ZN_USER_LOCALE", "LC_ALL", "LC_MESSAGES"}) {
-    std::string name = GetEnvironmentVariable(var);
-    if (!name.empty()) return Parse(name);
-  }
-  return SystemLocale();
+  std::string name = GetEnvironmentVariable("ZN_USER_LOCALE");
+  if (name.empty()) name = OsUserLocaleName();
+  return name.empty() ? SystemLocale() : Parse(name);
 }
 
 const KnownLocale* Find(const Locale& l) {

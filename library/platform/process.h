@@ -32,4 +32,12 @@ std::string GetModuleFileName();
 // Identifier of the running process.
 unsigned long GetCurrentProcessId();
 
+// Stops the whole process until another process continues it (tests hold a
+// process between two of its calls this way).
+void StopProcess();
+
+// The system's identifier of the calling thread: distinct for every living
+// thread of the machine (a hash of std::thread::id could collide).
+unsigned long GetSystemThreadId();
+
 }  // namespace platform

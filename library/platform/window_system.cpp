@@ -25,16 +25,15 @@
 #include <map>
 #include <thread>
 
+#include "platform/process.h"
 #include "platform/window_tree_check.h"
 
 namespace platform {
 namespace internal {
 namespace {
 
-unsigned long ThreadIdOfCaller() {
-  return static_cast<unsigned long>(std::hash<std::thread::id>{}(std::this_thread::get_id()) &
-                                    0x7FFFFFFF);
-}
+// The system's own thread id: hashed std::thread::ids could collide.
+unsigned long ThreadIdOfCaller() { return GetSystemThreadId(); }
 
 struct ThreadHolder {
   ThreadState state;

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "drivers/nvapi/nvapi_abi.h"
 #include "platform/dynamic_library.h"
 #include "tests/gfxpick/fake_driver/fake_driver_control.h"
 #include "tests/support/environment.h"
@@ -18,7 +19,7 @@ struct FakeDriver {
   // Points the system folder at the fake and loads it.
   static FakeDriver Load() {
     SetEnvironment("ZN_SYSTEM_DIR", GFXPICK_FAKE_DRIVER_DIR);
-    std::string path = std::string(GFXPICK_FAKE_DRIVER_DIR) + "/nvapi.dll";
+    std::string path = std::string(GFXPICK_FAKE_DRIVER_DIR) + "/" + nvapi::kDriverLibraryName;
     platform::LibraryHandle library = platform::LoadLibraryA(path.c_str());
     if (!library) throw std::runtime_error("fake driver library missing: " + path);
     FakeDriver fake;

@@ -25,7 +25,7 @@ class DriverMisuseTest : public DriverTest {
 TEST_F(DriverMisuseTest, CallsBeforeInitializeAreRefusedUntilItSucceeds) {
   // A copy under another name is a second, uninitialised instance.
   std::filesystem::create_directories(dir_ + "/fresh");
-  std::filesystem::copy_file(ZN_BINARY_DIR "/lib/gfxpick/libnvapi.so", dir_ + "/fresh/libnvapi.so");
+  std::filesystem::copy_file(ZN_BINARY_DIR "/lib/gfxpick/libnvapi64.so", dir_ + "/fresh/libnvapi.so");
   DriverClient fresh;
   ASSERT_TRUE(fresh.Load((dir_ + "/fresh/nvapi.dll").c_str()));
   NvDRSSessionHandle s = nullptr;

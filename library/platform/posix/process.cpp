@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <climits>
@@ -47,5 +48,9 @@ std::string GetModuleFileName() {
 }
 
 unsigned long GetCurrentProcessId() { return static_cast<unsigned long>(::getpid()); }
+
+void StopProcess() { ::raise(SIGSTOP); }
+
+unsigned long GetSystemThreadId() { return static_cast<unsigned long>(::gettid()); }
 
 }  // namespace platform
