@@ -31,7 +31,7 @@ std::vector<P3> Uniform(int n) {
   return pts;
 }
 
-// A 1000 x 1000 grid, every point moved by at most a millimetre: rows that
+// A square grid, every point moved by at most a millimetre: rows that
 // are almost collinear and quadrilaterals that are almost cocircular.
 std::vector<P3> PerturbedGrid(int side) {
   std::mt19937_64 rng(7);
@@ -129,6 +129,10 @@ const std::vector<P3>& Uniform1M() {
   static const auto pts = Uniform(1000000);
   return pts;
 }
+const std::vector<P3>& Grid100k() {
+  static const auto pts = PerturbedGrid(316);
+  return pts;
+}
 const std::vector<P3>& Grid250k() {
   static const auto pts = PerturbedGrid(500);
   return pts;
@@ -142,6 +146,8 @@ void ZnUniform100k(benchmark::State& s) { BM_Zn(s, Uniform100k(), 0); }
 void CgalUniform100k(benchmark::State& s) { BM_Cgal(s, Uniform100k()); }
 void ZnUniform1M(benchmark::State& s) { BM_Zn(s, Uniform1M(), 0); }
 void CgalUniform1M(benchmark::State& s) { BM_Cgal(s, Uniform1M()); }
+void ZnGrid100k(benchmark::State& s) { BM_Zn(s, Grid100k(), 0); }
+void CgalGrid100k(benchmark::State& s) { BM_Cgal(s, Grid100k()); }
 void ZnGrid250k(benchmark::State& s) { BM_Zn(s, Grid250k(), 0); }
 void CgalGrid250k(benchmark::State& s) { BM_Cgal(s, Grid250k()); }
 void ZnGrid1M(benchmark::State& s) { BM_Zn(s, Grid1M(), 0); }
@@ -154,6 +160,8 @@ BENCHMARK(ZnUniform100k)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(CgalUniform100k)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ZnUniform1M)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(CgalUniform1M)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ZnGrid100k)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(CgalGrid100k)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ZnGrid250k)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(CgalGrid250k)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ZnGrid1M)->Unit(benchmark::kMillisecond)->Iterations(1);

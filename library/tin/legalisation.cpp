@@ -20,10 +20,13 @@ bool DiagonalsCross(const ZnPoint3& a, const ZnPoint3& b, const ZnPoint3& c, con
 double AreaRatio(double numerator, double divisor) {
   return std::fabs(divisor) > 1e-6 ? std::fabs(numerator / divisor) : 1000.0;
 }
-}  // namespace
 
-bool ZnTIN::InCircle(const ZnPoint3& a, const ZnPoint3& c, const ZnPoint3& b,
-                     const ZnPoint3& d) const {
+// The in-circle determinant of d against the circle through a, b and the
+// vertex of c, d on the left of AB, taken from A; size is the largest
+// squared distance from A. False when the quadrilateral is degenerate or
+// not convex (no swap can be made).
+bool CircleDeterminant(const ZnPoint3& a, const ZnPoint3& c, const ZnPoint3& b, const ZnPoint3& d,
+                       double* det, double* size) {
   auto same = [](const ZnPoint3& p, const ZnPoint3& q) { return p.x == q.x && p.y == q.y; };
   if (same(a, b) || same(a, c) || same(a, d) || same(b, c) || same(b, d) || same(c, d)) return false;
   if (!DiagonalsCross(a, b, c, d)) return false;
@@ -34,12 +37,20 @@ bool ZnTIN::InCircle(const ZnPoint3& a, const ZnPoint3& c, const ZnPoint3& b,
   double cx = pc->x - a.x, cy = pc->y - a.y;
   double dx = pd->x - a.x, dy = pd->y - a.y;
   double b2 = bx * bx + by * by, c2 = cx * cx + cy * cy, d2 = dx * dx + dy * dy;
-  double det = bx * (cy * d2 - c2 * dy) - by * (cx * d2 - c2 * dx) + b2 * (cx * dy - cy * dx);
+  *det = bx * (cy * d2 - c2 * dy) - by * (cx * d2 - c2 * dx) + b2 * (cx * dy - cy * dx);
+  *size = std::max(b2, std::max(c2, d2));
+  return true;
+}
+}  // namespace
+
+bool ZnTIN::InCircle(const ZnPoint3& a, const ZnPoint3& c, const ZnPoint3& b,
+                     const ZnPoint3& d) const {
+  double det, size;
+  if (!CircleDeterminant(a, c, b, d, &det, &size)) return false;
   // The threshold scales with the quadrilateral (fourth power of its size
   // seen from A): a fixed 1e-6 never fires for millimetre spacing and is
   // below the rounding noise for kilometre spacing. At unit size it is the
   // plain 1e-6.
-  double size = std::max(b2, std::max(c2, d2));
   return det > 1e-6 * size * size;
 }
 
@@ -64,6 +75,16 @@ int ZnTIN::LegalizeEdge(int32_t id, int swapRatio, int depth) {
     swap = false;
   } else if (cdEdge && (cdEdge->flags & (ZnUniEdge::kHard | ZnUniEdge::kHeld))) {
     swap = DiagonalsCross(A, B, C, D);  // the constraint wins
+  } else if (pa->outputMark == kFramePoint || pb->outputMark == kFramePoint ||
+             pc->outputMark == kFramePoint || pd->outputMark == kFramePoint) {
+    // A frame corner lies ten extents away, so the quadrilateral's size is
+    // set by it while the data's own spacing decides the answer: the
+    // relative threshold above would refuse nearly every swap here and
+    // leave the corners fanned deep into the data (tens of thousands of
+    // edges on a grid, and long walks through their thin triangles). Only
+    // a margin against rounding is kept.
+    double det, size;
+    swap = CircleDeterminant(A, C, B, D, &det, &size) && det > 1e-12 * size * size;
   } else {
     swap = InCircle(A, C, B, D);
   }

@@ -253,7 +253,17 @@ void ZnTIN::BuildOverview(int step, int insert, int insertedOnly, int noSwap) {
   }
   overview_ = std::make_unique<ZnTIN>();
   overview_->SetTolerance(tolerance_);
-  for (int id = 1; id <= points_.GetCount(); id += step) {
+  // Every step-th point of the point index's order, not of the id order:
+  // ids follow the input, and a row-by-row grid whose row length is a
+  // multiple of the step would give whole columns of nearly collinear
+  // points, thin triangles and long swap cascades once the rest goes in.
+  // The index's leaves are compact, so this sample spreads over the area.
+  ZnListLong order;
+  points_.ListInTreeOrder(order);
+  int position = 0;
+  for (int slot = order.Next(0); slot; slot = order.Next(slot)) {
+    if (position++ % step) continue;
+    int32_t id = order.Get(slot);
     ZnPoint* p = GetPoint(id);
     if (!p || p->outputMark == kFramePoint) continue;
     if (insert) InsertPoint(id, noSwap, 0, 0);
