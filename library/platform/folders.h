@@ -17,6 +17,10 @@ namespace platform {
 
 enum class Folder { System, CommonAppData, AppData, LocalAppData, State, Temp, Documents };
 
+// The environment variable that replaces a folder (tests point folders
+// elsewhere with it); the same names on every system.
+const char* FolderOverrideVariable(Folder folder);
+
 // The folder's path without a trailing separator. With `create` set, a
 // missing folder is created with its parents (failures are not reported;
 // the path is returned all the same).

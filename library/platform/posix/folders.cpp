@@ -60,23 +60,10 @@ std::string DefaultPath(Folder folder) {
   return "/tmp";
 }
 
-const char* OverrideVariable(Folder folder) {
-  switch (folder) {
-    case Folder::System: return "ZN_SYSTEM_DIR";
-    case Folder::CommonAppData: return "ZN_COMMON_APPDATA";
-    case Folder::AppData: return "ZN_APPDATA";
-    case Folder::LocalAppData: return "ZN_LOCAL_APPDATA";
-    case Folder::State: return "ZN_STATE_DIR";
-    case Folder::Temp: return "ZN_TEMP_DIR";
-    case Folder::Documents: return "ZN_DOCUMENTS_DIR";
-  }
-  return "";
-}
-
 }  // namespace
 
 std::string GetFolderPath(Folder folder, bool create) {
-  std::string path = Env(OverrideVariable(folder));
+  std::string path = Env(FolderOverrideVariable(folder));
   if (path.empty()) path = DefaultPath(folder);
   path = StripTrailingSlash(path);
   if (create) CreateFolderChain(path);

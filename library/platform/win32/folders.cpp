@@ -36,25 +36,12 @@ std::string DefaultPath(Folder folder) {
   return {};
 }
 
-const char* OverrideVariable(Folder folder) {
-  switch (folder) {
-    case Folder::System: return "ZN_SYSTEM_DIR";
-    case Folder::CommonAppData: return "ZN_COMMON_APPDATA";
-    case Folder::AppData: return "ZN_APPDATA";
-    case Folder::LocalAppData: return "ZN_LOCAL_APPDATA";
-    case Folder::State: return "ZN_STATE_DIR";
-    case Folder::Temp: return "ZN_TEMP_DIR";
-    case Folder::Documents: return "ZN_DOCUMENTS_DIR";
-  }
-  return "";
-}
-
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 }  // namespace
 
 std::string GetFolderPath(Folder folder, bool create) {
-  std::string path = GetEnvironmentVariable(OverrideVariable(folder));
+  std::string path = GetEnvironmentVariable(FolderOverrideVariable(folder));
   if (path.empty()) path = DefaultPath(folder);
   // Keep "C:\" whole; drop any other trailing separator.
   while (path.size() > 3 && IsSeparator(path.back())) path.pop_back();
