@@ -7,32 +7,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/process_internal.h"
 #include "platform/text.h"
 
 namespace platform {
-namespace {
-
-std::vector<std::u16string>& Args() {
-  static std::vector<std::u16string> args;
-  return args;
-}
-
-}  // namespace
-
 void InitProcess(int argc, char** argv) {
-  auto& args = Args();
+  auto& args = internal::CommandLineArgs();
   args.clear();
   for (int i = 0; i < argc; ++i) args.push_back(ToUtf16Lossy(argv[i] ? argv[i] : ""));
 }
-
-const std::vector<std::u16string>& GetCommandLineArgs() { return Args(); }
-
-void ExitProcess(int status) {
-  std::fflush(nullptr);
-  std::exit(status & 0xFF);
-}
-
-bool RegisterExitAction(void (*action)()) { return action && std::atexit(action) == 0; }
 
 std::string GetEnvironmentVariable(const char* name, bool* present) {
   const char* value = name ? std::getenv(name) : nullptr;

@@ -4,22 +4,14 @@
 #include <cstdlib>
 
 #include "platform/process.h"
+#include "platform/process_internal.h"
 #include "platform/text.h"
 
 namespace platform {
-namespace {
-
-std::vector<std::u16string>& Args() {
-  static std::vector<std::u16string> args;
-  return args;
-}
-
-}  // namespace
-
 // The arguments come from the UTF-16 command line, split by the system's
 // own splitter: argv of main is in the ANSI code page and loses characters.
 void InitProcess(int argc, char** argv) {
-  auto& args = Args();
+  auto& args = internal::CommandLineArgs();
   args.clear();
   int count = 0;
   wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
@@ -33,15 +25,6 @@ void InitProcess(int argc, char** argv) {
   }
   for (int i = 0; i < argc; ++i) args.push_back(ToUtf16Lossy(argv[i] ? argv[i] : ""));
 }
-
-const std::vector<std::u16string>& GetCommandLineArgs() { return Args(); }
-
-void ExitProcess(int status) {
-  std::fflush(nullptr);
-  std::exit(status & 0xFF);
-}
-
-bool RegisterExitAction(void (*action)()) { return action && std::atexit(action) == 0; }
 
 std::string GetEnvironmentVariable(const char* name, bool* present) {
   if (present) *present = false;
