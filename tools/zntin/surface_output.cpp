@@ -1,0 +1,60 @@
+#include "surface_output.h"
+
+#include "failure.h"
+#include "mesh_output.h"
+#include "progress.h"
+
+namespace zntin {
+
+namespace {
+
+void WriteMesh(OutputFile& output, const TriangleMesh& mesh, const std::string& extension) {
+  Progress::Begin("Writing " + output.path());
+  bool ok = extension == "obj" ? WriteObj(output.Stream(), mesh) : WriteStl(output.Stream(), mesh);
+  Progress::End();
+  if (!ok) Fail(kFailed, "zntin: " + output.path() + ": writing failed (disk full?); nothing written");
+  output.Commit();
+}
+
+}  // namespace
+
+bool IsSurfaceOutput(const std::string& extension) {
+  return extension == "tin" || extension == "flt" || extension == "obj" || extension == "stl";
+}
+
+void WriteSurface(OutputFile& output, ZnTIN& surface, const CommandLine& line) {
+  std::string extension = output.Extension();
+  if (line.Has("format") && extension != "tin")
+    Fail(kUsageError, "zntin: --format applies to .tin outputs only");
+  if (extension == "obj" || extension == "stl") {
+    WriteMesh(output, MeshFromSurface(surface), extension);
+    return;
+  }
+  if (extension == "tin" || extension == "flt")
+    Fail(kUsageError, "zntin: " + output.path() + ": this build of zntin cannot write ." + extension + " files");
+  Fail(kUsageError, "zntin: " + output.path() + ": a surface is written as .tin, .flt, .obj or .stl, not '." +
+                        extension + "'");
+}
+
+void WriteSolid(OutputFile& output, ZnModel& model) {
+  std::string extension = output.Extension();
+  if (extension == "obj" || extension == "stl") {
+    int skipped = 0;
+    TriangleMesh mesh = MeshFromModel(model, &skipped);
+    if (skipped)
+      std::fprintf(stderr, "zntin: warning: %d shape(s) that are not triangle faces left out of %s\n", skipped,
+                   output.path().c_str());
+    WriteMesh(output, mesh, extension);
+    return;
+  }
+  if (extension == "mdl") {
+    if (!model.SaveModel(output.TemporaryPath().c_str(), false))
+      Fail(kFailed, "zntin: " + output.path() + ": writing failed; nothing written");
+    output.Commit();
+    return;
+  }
+  Fail(kUsageError, "zntin: " + output.path() + ": a solid is written as .stl, .mdl or .obj, not '." + extension +
+                        "'");
+}
+
+}  // namespace zntin
