@@ -14,6 +14,8 @@ packages=(
   libgl-dev libglx-dev libgl1-mesa-dri libglx-mesa0 libpng-dev
   libgtk-3-dev gettext
   xvfb xdotool x11-utils imagemagick
+  python3-shapely
+  python3-pil
 )
 
 missing=()
