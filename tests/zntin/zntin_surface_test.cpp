@@ -124,6 +124,10 @@ TEST_F(ZntinTest, InfoReportsCountsExtentAndAreas) {
   at = json.out.find("\"surface_area\": ");
   ASSERT_NE(at, std::string::npos);
   EXPECT_GT(std::stod(json.out.substr(at + 16)), 100);
+  EXPECT_NE(json.out.find("\"valid\": true, \"defects\": []}"), std::string::npos) << json.out;
+  ProgramRun check = Run({"check", "points.xyz"});
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_EQ(check.out, "points.xyz: all checks pass\n");
 }
 
 // A unit cube as ASCII STL, faces outward.

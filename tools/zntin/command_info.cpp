@@ -61,7 +61,7 @@ int RunInfo(const CommandLine& line) {
     json += "\"plan_area\": " + NumberText(statistics.planArea) + ", ";
     json += "\"surface_area\": " + NumberText(statistics.surfaceArea) + ", ";
     json += "\"mean_elevation\": " + NumberText(statistics.meanElevation) + ", ";
-    json += std::string("\"valid\": ") + (verdict.checked ? (verdict.defects.empty() ? "true" : "false") : "null");
+    json += std::string("\"valid\": ") + (verdict.defects.empty() ? "true" : "false");
     json += ", \"defects\": [";
     for (std::size_t i = 0; i < verdict.defects.size(); ++i)
       json += (i ? ", " : "") + JsonString(verdict.defects[i]);
@@ -80,12 +80,8 @@ int RunInfo(const CommandLine& line) {
   std::printf("plan area       %s\n", NumberText(statistics.planArea).c_str());
   std::printf("surface area    %s\n", NumberText(statistics.surfaceArea).c_str());
   std::printf("mean elevation  %s\n", NumberText(statistics.meanElevation).c_str());
-  if (!verdict.checked) {
-    std::printf("valid           not checked (this build has no validation checks)\n");
-  } else {
-    std::printf("valid           %s\n", verdict.defects.empty() ? "yes" : "no");
-    for (const std::string& defect : verdict.defects) std::printf("defect          %s\n", defect.c_str());
-  }
+  std::printf("valid           %s\n", verdict.defects.empty() ? "yes" : "no");
+  for (const std::string& defect : verdict.defects) std::printf("defect          %s\n", defect.c_str());
   return kDone;
 }
 

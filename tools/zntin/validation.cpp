@@ -4,9 +4,10 @@
 
 namespace zntin {
 
-Verdict ValidateForReport(ZnTIN&) {
-  // The surface library's checks are not in this build yet.
-  return Verdict{};
+Verdict ValidateForReport(ZnTIN& surface) {
+  Verdict verdict;
+  surface.ValidateSurface(&verdict.defects);
+  return verdict;
 }
 
 }  // namespace zntin

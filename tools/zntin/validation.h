@@ -9,7 +9,6 @@ class ZnTIN;
 namespace zntin {
 
 struct Verdict {
-  bool checked = false;  // false when this build has no checks to run
   std::vector<std::string> defects;
 };
 

@@ -16,7 +16,6 @@ int NotInThisBuild(const CommandLine& line) {
 
 }  // namespace
 
-int RunCheck(const CommandLine& line) { return NotInThisBuild(line); }
 int RunRepair(const CommandLine& line) { return NotInThisBuild(line); }
 int RunContour(const CommandLine& line) { return NotInThisBuild(line); }
 int RunSimplify(const CommandLine& line) { return NotInThisBuild(line); }
