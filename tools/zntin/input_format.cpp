@@ -1,6 +1,7 @@
 #include "input_format.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -105,7 +106,8 @@ bool LooksLikeTextGrid(const Lines& lines) {
   double value[6];
   for (int i = 0; i < 6; ++i)
     if (!IsNumber(lines[std::size_t(i)], &value[i])) return false;
-  if (static_cast<long long>(value[4]) == 0 || static_cast<long long>(value[5]) == 0) return false;
+  // Counts are truncated: zero unless at least 1 in size.
+  if (!(std::fabs(value[4]) >= 1) || !(std::fabs(value[5]) >= 1)) return false;
   // Node lines: one number each, or 'N' for a node without data.
   for (std::size_t i = 6; i < lines.size() && i < 12; ++i)
     if (!IsNumber(lines[i]) && !StartsWith(Trim(lines[i]), "N")) return false;
