@@ -146,6 +146,12 @@ bool ParseDxfLines(const std::string& text, std::vector<Segment>* segments, std:
         return false;
       }
       if (code == 70) {
+        // Flags are a 16-bit integer.
+        if (!(std::fabs(number) < 65536) || number != std::trunc(number)) {
+          *badLine = i + 2;
+          *reason = "'" + std::string(valueText.substr(0, 24)) + "' is not a 16-bit flag word (group 70)";
+          return false;
+        }
         if (entity == "POLYLINE" || entity == "LWPOLYLINE") closed = (long(number) & 1) != 0;
       } else if (code == 38) {
         elevation = number;
