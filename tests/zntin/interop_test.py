@@ -26,7 +26,7 @@ def hill_points():
     for i in range(21):
         for j in range(21):
             x, y = i * 5.0, j * 5.0
-            z = 50.0 * math.exp(-((x - 50) ** 2 + (y - 50) ** 2) / 800.0)
+            z = 47.3 * math.exp(-((x - 50) ** 2 + (y - 50) ** 2) / 800.0)
             lines.append("%r %r %r" % (x, y, z))
     return "\n".join(lines) + "\n"
 

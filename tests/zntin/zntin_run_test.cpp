@@ -1,5 +1,7 @@
 // zntin as scripts see it: exit statuses, messages, outputs written whole or
 // not at all, inputs never touched.
+#include <filesystem>
+
 #include "zntin_fixture.h"
 
 namespace {
@@ -104,6 +106,7 @@ TEST_F(ZntinTest, AnEmptyPointFileHasNothingToTriangulate) {
 
 // The bar is drawn only on a terminal, and --quiet silences it there too.
 TEST_F(ZntinTest, ProgressOnlyOnATerminal) {
+  if (!std::filesystem::exists("/usr/bin/script")) GTEST_SKIP() << "script(1) (Debian bsdutils) is missing: no terminal to run on";
   std::string many;
   for (int i = 0; i < 3000; ++i) many += std::to_string(i % 60) + " " + std::to_string(i / 60) + " " + std::to_string(i % 7) + "\n";
   Write("many.xyz", many);
