@@ -51,6 +51,7 @@ TEST_F(ZntinTest, BadInputIsRefusedWithoutOutput) {
       {{"triangulate", "good.xyz", "out.png"}, "a surface is written as .tin, .flt, .obj or .stl", "good.xyz"},
       {{"triangulate", "good.xyz", "out.obj", "--tolerance", "-1"}, "--tolerance must be above 0", "good.xyz"},
       {{"info", "."}, "zntin: .: is a folder\n", ""},
+      {{"triangulate", "good.xyz", "out.obj", "--format", "text"}, "--format applies to .tin outputs only", "good.xyz"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> before = Entries();

@@ -85,6 +85,19 @@ TEST_F(ZntinTest, BreaklinesAreForcedIn) {
   EXPECT_NE(points.err.find("breaklines must be a segment list"), std::string::npos) << points.err;
 }
 
+// Breaklines that cross each other within a hair of their ends cannot all
+// be forced in: the surface is still written, the warnings shown, and the
+// status says so.
+TEST_F(ZntinTest, BreaklinesThatFailAreWrittenWithAWarningAndStatusOne) {
+  Write("square.xyz", "0 0 0\n10 0 0\n10 10 0\n0 10 0\n5 5 1\n");
+  Write("tangle.flt", "S1 1 0\n 9 9.0000001 0\nS1 9 0\n 9 1 0\nS2 8 0\n 8 2 0\nS1 1.0000001 0\n 9 9 0\n");
+  ProgramRun run = Run({"triangulate", "square.xyz", "tangle.obj", "--breaklines", "tangle.flt"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("zntin: Warning: Failed to insert"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("could not be inserted; tangle.obj was written without them"), std::string::npos) << run.err;
+  EXPECT_FALSE(ReadObj(Read("tangle.obj")).faces.empty());
+}
+
 TEST_F(ZntinTest, ToleranceMergesPointsAndKeepFrameKeepsTheFrame) {
   Write("close.xyz", std::string(kSquarePoints) + "0.001 0 1\n");
   const std::pair<std::vector<std::string>, std::size_t> cases[] = {

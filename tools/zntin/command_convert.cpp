@@ -22,9 +22,7 @@ int RunConvert(const CommandLine& line) {
     WriteSolid(output, *model);
     return kDone;
   }
-  if (!IsSurfaceOutput(output.Extension()))
-    Fail(kUsageError, "zntin: " + output.path() + ": a surface is written as .tin, .flt, .obj or .stl, not '." +
-                          output.Extension() + "'");
+  CheckSurfaceOutput(output, line);
   std::unique_ptr<ZnTIN> surface = LoadSurface(input, format, options);
   WriteSurface(output, *surface, line);
   return kDone;

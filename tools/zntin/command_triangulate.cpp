@@ -18,8 +18,7 @@ int RunTriangulate(const CommandLine& line) {
   InputFormat format = DetectFileFormat(input);
   if (breaklinePath) RequireInputFile(*breaklinePath);
   OutputFile output(line.files[1], inputs);
-  if (!IsSurfaceOutput(output.Extension()))
-    Fail(kUsageError, "zntin: " + output.path() + ": a surface is written as .tin, .flt, .obj or .stl");
+  CheckSurfaceOutput(output, line);
   if (IsSolidFormat(format))
     Fail(kUsageError, "zntin: " + input + ": is a solid model (" + FormatName(format) + "), not points");
 

@@ -18,22 +18,27 @@ void WriteMesh(OutputFile& output, const TriangleMesh& mesh, const std::string& 
 
 }  // namespace
 
-bool IsSurfaceOutput(const std::string& extension) {
-  return extension == "tin" || extension == "flt" || extension == "obj" || extension == "stl";
+void CheckSurfaceOutput(const OutputFile& output, const CommandLine& line) {
+  std::string extension = output.Extension();
+  if (extension != "tin" && extension != "flt" && extension != "obj" && extension != "stl")
+    Fail(kUsageError, "zntin: " + output.path() + ": a surface is written as .tin, .flt, .obj or .stl, not '." +
+                          extension + "'");
+  if (line.Has("format")) {
+    if (extension != "tin") Fail(kUsageError, "zntin: --format applies to .tin outputs only");
+    std::string format = *line.Value("format");
+    if (format != "text" && format != "binary" && format != "compact")
+      Fail(kUsageError, "zntin: --format wants text, binary or compact, not '" + format + "'");
+  }
 }
 
 void WriteSurface(OutputFile& output, ZnTIN& surface, const CommandLine& line) {
+  CheckSurfaceOutput(output, line);
   std::string extension = output.Extension();
-  if (line.Has("format") && extension != "tin")
-    Fail(kUsageError, "zntin: --format applies to .tin outputs only");
   if (extension == "obj" || extension == "stl") {
     WriteMesh(output, MeshFromSurface(surface), extension);
     return;
   }
-  if (extension == "tin" || extension == "flt")
-    Fail(kUsageError, "zntin: " + output.path() + ": this build of zntin cannot write ." + extension + " files");
-  Fail(kUsageError, "zntin: " + output.path() + ": a surface is written as .tin, .flt, .obj or .stl, not '." +
-                        extension + "'");
+  Fail(kUsageError, "zntin: " + output.path() + ": this build of zntin cannot write ." + extension + " files");
 }
 
 void WriteSolid(OutputFile& output, ZnModel& model) {

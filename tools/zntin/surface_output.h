@@ -16,7 +16,8 @@ void WriteSurface(OutputFile& output, ZnTIN& surface, const CommandLine& line);
 // .stl, .mdl, .obj. Commits the output.
 void WriteSolid(OutputFile& output, ZnModel& model);
 
-// True for the extensions WriteSurface takes.
-bool IsSurfaceOutput(const std::string& extension);
+// Refuses (Failure, status 2), before any work is done, an output whose
+// extension WriteSurface does not take, and a --format that does not fit.
+void CheckSurfaceOutput(const OutputFile& output, const CommandLine& line);
 
 }  // namespace zntin
