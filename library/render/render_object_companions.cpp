@@ -28,6 +28,18 @@ bool SurfaceRenderObjectGL::MakeMesh(SurfaceMesh* out) const {
   return !out->mesh.triangles.empty();
 }
 
+bool ModelRenderObjectGL::LoadPrograms() {
+  bool all = true;
+  for (const ProgramPair& pair : ModelPrograms())
+    all = GetProgram(pair.vertexFile.c_str(), pair.fragmentFile.c_str()) && all;
+  return all;
+}
+
+bool MipMappedRenderObjectGL::LoadPrograms() {
+  const ModelObject* object = ModelObjectOf(*this);
+  return programs_.Update(*this, object && (object->shadeMode & 1));
+}
+
 void ModelRenderObjectGL::Invalidate() { buffers_.reset(); }
 
 bool ModelRenderObjectGL::Prepare() {

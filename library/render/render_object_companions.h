@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "render/camera.h"
+#include "render/program_catalogue.h"
 #include "render/render_object_gl.h"
 #include "render/surface_drawing.h"
 #include "render/surface_mesh.h"
@@ -65,6 +66,9 @@ class ModelRenderObjectGL : public RenderObjectGL {
   bool Draw(const ViewMatrices& camera, Colouring colouring);
   // The model changed: the buffers are made again on the next draw.
   void Invalidate();
+  // Asks the scene for every program this kind of companion draws with
+  // (program_catalogue.h); true when each was had.
+  virtual bool LoadPrograms();
   // Makes the buffers now when needed; false when there is nothing to draw
   // or OpenGL is not started yet (the first program request starts it).
   bool Prepare();
@@ -95,6 +99,22 @@ ZN_COMPANION(SymbolDefRenderObjectGL, ModelRenderObjectGL, 8);
 ZN_COMPANION(ComplexEntityRenderObjectGL, ModelRenderObjectGL, 12);
 ZN_COMPANION(TexturedRenderObjectGL, SurfaceRenderObjectGL, 4);
 ZN_COMPANION(GeoTexturedRenderObjectGL, SurfaceRenderObjectGL, 6);
-ZN_COMPANION(MipMappedRenderObjectGL, SurfaceRenderObjectGL, 5);
+
+// The mip-mapped surface's companion draws with its own set of programs,
+// flat or plain after bit 0 of its model object's shade mode.
+class MipMappedRenderObjectGL : public SurfaceRenderObjectGL {
+ public:
+  static constexpr int kTypeNumber = 5;
+  using SurfaceRenderObjectGL::SurfaceRenderObjectGL;
+  const char* GetClassName() const override { return "MipMappedRenderObjectGL"; }
+  int GetTypeNumber() const override { return kTypeNumber; }
+  // The six programs, asked for again when the flat bit has changed since
+  // the last load.
+  bool LoadPrograms() override;
+  const MipMappedProgramSet& Programs() const { return programs_; }
+
+ private:
+  MipMappedProgramSet programs_;
+};
 
 #undef ZN_COMPANION

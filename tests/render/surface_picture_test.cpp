@@ -292,4 +292,38 @@ TEST_F(CompanionDrawing, ModelCompanionWithoutAModelHasNothingToDraw) {
   made->Release();
 }
 
+TEST_F(CompanionDrawing, CompanionsAskForTheProgramsOfTheirKind) {
+  RenderObjectBuilderGL companions;
+  RenderObjectBuilder builder(companions);
+  SceneGL scene;
+  auto* textured = new TexturedModelObj;
+  textured->mipMap = true;
+  RenderObject* mipMapped = builder.CreateRenderObject(textured, nullptr);
+  RenderObject* model = builder.CreateRenderObject(new ModelModelObject, nullptr);
+  mipMapped->AddRef();
+  model->AddRef();
+  auto* mipMappedGL = dynamic_cast<MipMappedRenderObjectGL*>(mipMapped->GetImp());
+  auto* modelGL = dynamic_cast<ModelRenderObjectGL*>(model->GetImp());
+  ASSERT_TRUE(mipMappedGL && modelGL);
+  mipMappedGL->SetParent(&scene);
+  modelGL->SetParent(&scene);
+
+  // The flat bit is set by default: the flat forms and cut-and-fill.
+  ASSERT_TRUE(mipMappedGL->LoadPrograms());
+  EXPECT_TRUE(mipMappedGL->Programs().IsFlat());
+  EXPECT_EQ(scene.Programs().GetCount(), 6u);
+  ASSERT_TRUE(mipMappedGL->LoadPrograms());
+  EXPECT_EQ(scene.Programs().GetCount(), 6u);
+  textured->shadeMode = 0;
+  ASSERT_TRUE(mipMappedGL->LoadPrograms());
+  EXPECT_FALSE(mipMappedGL->Programs().IsFlat());
+  EXPECT_EQ(scene.Programs().GetCount(), 11u);
+
+  // The solid model's eight programs are all among those eleven.
+  ASSERT_TRUE(modelGL->LoadPrograms());
+  EXPECT_EQ(scene.Programs().GetCount(), 11u);
+  mipMapped->Release();
+  model->Release();
+}
+
 }  // namespace
