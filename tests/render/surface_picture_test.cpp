@@ -158,6 +158,10 @@ TEST_F(EntryPoint, SlopeShadingPicksTheTextureOfTheSlope) {
     if (!skipped_.empty()) GTEST_SKIP() << skipped_;
     ASSERT_FALSE(rgba.empty());
     Pixel p = At(rgba, Projected(*tin, kEast + 50, kNorth + 50, slope.rise * 50, options));
+    std::string artifacts = std::string(ZN_BINARY_DIR) + "/render_artifacts";
+    std::filesystem::create_directories(artifacts);
+    std::string png = artifacts + "/plane_slope_shading_" + std::to_string(int(slope.rise * 10)) + ".png";
+    EXPECT_EQ(RenderPictureToPng(*tin, png.c_str(), options), "");
     // Lighting scales the texture's colour: compare the proportions.
     const auto& t = slope.texture;
     double scale = double(p.r + p.g + p.b) / (t[0] + t[1] + t[2]);
@@ -183,6 +187,9 @@ TEST_F(EntryPoint, SolidModelFacesAreDrawn) {
   ASSERT_EQ(failure, "") << DebugOutput();
   EXPECT_FALSE(At(rgba, {kWidth / 2, kHeight / 2}).IsBackground());
   EXPECT_TRUE(At(rgba, {0, 0}).IsBackground());
+  std::string artifacts = std::string(ZN_BINARY_DIR) + "/render_artifacts";
+  std::filesystem::create_directories(artifacts);
+  EXPECT_EQ(RenderPictureToPng(model, (artifacts + "/pyramid_by_normal.png").c_str(), options), "");
 }
 
 TEST_F(EntryPoint, FailuresAreSaidInWords) {
