@@ -19,7 +19,6 @@ int NotInThisBuild(const CommandLine& line) {
 int RunRepair(const CommandLine& line) { return NotInThisBuild(line); }
 int RunContour(const CommandLine& line) { return NotInThisBuild(line); }
 int RunSimplify(const CommandLine& line) { return NotInThisBuild(line); }
-int RunRender(const CommandLine& line) { return NotInThisBuild(line); }
 
 int RunZntin(const std::vector<std::string>& arguments) {
   if (arguments.empty()) {
