@@ -50,6 +50,8 @@ TEST(ZntinInputFormat, ContentDecidesBeforeTheExtension) {
       {"0\n0\n10\n20\n2\n1\n5\nN\n7\n", "", InputFormat::kGridText},
       {"#Tervox DTM 12.00 User defined fault file.\nS0 0 0 tin\n 1 1 1\n", "xyz", InputFormat::kSegmentList},
       {"S0 0 0 tin\n 1 1 1\n", "", InputFormat::kSegmentList},
+      // OBJ lines look like segment lines but come in no pairs.
+      {"v 0 0 1\nv 1 0 1\nv 0 1 1\nf 1 2 3\n", "obj", InputFormat::kUnknown},
       {"1 2 3\n4,5,6\n", "flt", InputFormat::kPointList},
       {"# survey\n1 2 3 A\n", "", InputFormat::kPointList},
   };

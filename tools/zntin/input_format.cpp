@@ -1,5 +1,6 @@
 #include "input_format.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -126,12 +127,20 @@ bool IsSegmentLine(std::string_view line) {
          points.size() == 1;
 }
 
+// Pairs of lines as fault files have them: a start line whose marker is a
+// letter ('S'), an end line whose marker is a blank. (An OBJ file's "v"
+// lines have the shape of segment lines but not this rhythm.)
 bool LooksLikeSegmentList(const Lines& lines) {
   std::size_t i = 0;
   if (!lines.empty() && StartsWith(lines[0], "#")) i = 1;  // the header line
   int seen = 0;
-  for (; i < lines.size() && seen < 4; ++i, ++seen)
-    if (!IsSegmentLine(lines[i])) return false;
+  for (; i < lines.size() && seen < 4; ++i, ++seen) {
+    std::string_view line = lines[i];
+    bool start = seen % 2 == 0;
+    if (!IsSegmentLine(line)) return false;
+    if (start ? !std::isalpha(static_cast<unsigned char>(line[0])) : (line[0] != ' ' && line[0] != '\t'))
+      return false;
+  }
   return seen >= 2;
 }
 
