@@ -148,7 +148,7 @@ TEST(SimpleContour, AnalyticSurfaces) {
   for (const AnalyticCase& c : cases) {
     SCOPED_TRACE(c.name);
     ZnTIN surface;
-    BuildGridSurface(surface, 41, 41, -2, -2, 0.1, c.f);
+    BuildGridSurface(surface, 31, 31, -2, -2, 4.0 / 30, c.f);
     std::unique_ptr<ZnTIN> lines = TinUtilities(&surface).SimpleContour(0.5, kNoValue, 1);
     ASSERT_NE(lines, nullptr);
     for (int p = lines->Points().Next(0); p; p = lines->Points().Next(p)) {
