@@ -7,76 +7,77 @@
 
 class MxHeap {
  public:
-  void Resize(std::size_t items) { where_.resize(items, -1); cost_.resize(items, 0); }
+  void Resize(std::size_t items) { where_.resize(items, -1); }
   bool Empty() const { return heap_.empty(); }
   bool Contains(int32_t item) const { return where_[std::size_t(item)] >= 0; }
-  int32_t Top() const { return heap_.front(); }
-  double TopCost() const { return cost_[std::size_t(heap_.front())]; }
+  int32_t Top() const { return heap_.front().item; }
+  double TopCost() const { return heap_.front().cost; }
   // Inserts the item or moves it to its new cost.
   void Set(int32_t item, double cost) {
     if (std::size_t(item) >= where_.size()) Resize(std::size_t(item) + 1);
-    double old = cost_[std::size_t(item)];
-    cost_[std::size_t(item)] = cost;
     int32_t at = where_[std::size_t(item)];
     if (at < 0) {
-      heap_.push_back(item);
-      at = int32_t(heap_.size() - 1);
-      where_[std::size_t(item)] = at;
-      Up(at);
-    } else if (cost < old) {
-      Up(at);
-    } else {
-      Down(at);
+      heap_.push_back({cost, item});
+      Up(int32_t(heap_.size() - 1), {cost, item});
+      return;
     }
+    double old = heap_[std::size_t(at)].cost;
+    if (cost < old)
+      Up(at, {cost, item});
+    else
+      Down(at, {cost, item});
   }
   void Remove(int32_t item) {
     int32_t at = where_[std::size_t(item)];
     if (at < 0) return;
     where_[std::size_t(item)] = -1;
-    int32_t last = heap_.back();
+    Entry last = heap_.back();
     heap_.pop_back();
-    if (last == item) return;
-    heap_[std::size_t(at)] = last;
-    where_[std::size_t(last)] = at;
-    Up(at);
-    Down(where_[std::size_t(last)]);
+    if (last.item == item) return;
+    // The last entry fills the hole, moving whichever way its cost asks.
+    if (at > 0 && last.cost < heap_[std::size_t((at - 1) / 2)].cost)
+      Up(at, last);
+    else
+      Down(at, last);
   }
   int32_t Pop() {
-    int32_t item = heap_.front();
+    int32_t item = heap_.front().item;
     Remove(item);
     return item;
   }
 
  private:
-  void Place(int32_t at, int32_t item) {
-    heap_[std::size_t(at)] = item;
-    where_[std::size_t(item)] = at;
+  // The cost sits beside the item, so sifting reads one array.
+  struct Entry {
+    double cost;
+    int32_t item;
+  };
+  void Place(int32_t at, Entry entry) {
+    heap_[std::size_t(at)] = entry;
+    where_[std::size_t(entry.item)] = at;
   }
-  void Up(int32_t at) {
-    int32_t item = heap_[std::size_t(at)];
+  void Up(int32_t at, Entry entry) {
     while (at > 0) {
       int32_t parent = (at - 1) / 2;
-      if (cost_[std::size_t(heap_[std::size_t(parent)])] <= cost_[std::size_t(item)]) break;
+      if (heap_[std::size_t(parent)].cost <= entry.cost) break;
       Place(at, heap_[std::size_t(parent)]);
       at = parent;
     }
-    Place(at, item);
+    Place(at, entry);
   }
-  void Down(int32_t at) {
-    int32_t item = heap_[std::size_t(at)], n = int32_t(heap_.size());
+  void Down(int32_t at, Entry entry) {
+    int32_t n = int32_t(heap_.size());
     for (;;) {
       int32_t child = 2 * at + 1;
       if (child >= n) break;
-      if (child + 1 < n && cost_[std::size_t(heap_[std::size_t(child + 1)])] < cost_[std::size_t(heap_[std::size_t(child)])])
-        ++child;
-      if (cost_[std::size_t(heap_[std::size_t(child)])] >= cost_[std::size_t(item)]) break;
+      if (child + 1 < n && heap_[std::size_t(child + 1)].cost < heap_[std::size_t(child)].cost) ++child;
+      if (heap_[std::size_t(child)].cost >= entry.cost) break;
       Place(at, heap_[std::size_t(child)]);
       at = child;
     }
-    Place(at, item);
+    Place(at, entry);
   }
 
-  std::vector<int32_t> heap_;
+  std::vector<Entry> heap_;
   std::vector<int32_t> where_;
-  std::vector<double> cost_;
 };

@@ -89,6 +89,8 @@ void MxEdgeQSlim::Initialize() {
   int n = model_->VertexCount();
   pairsAround_.assign(std::size_t(n), {});
   boundary_.assign(std::size_t(n), 0);
+  farMark_.assign(std::size_t(n), 0);
+  stamp_ = 0;
   std::vector<uint64_t> keys;
   for (int32_t f = 0; f < model_->FaceCount(); ++f) {
     const MxFace& face = model_->Face(f);
@@ -278,13 +280,21 @@ void MxEdgeQSlim::Apply(int32_t id) {
   unlist(a, id);
   std::vector<int32_t> moving = std::move(pairsAround_[std::size_t(b)]);
   pairsAround_[std::size_t(b)].clear();
+  // The far ends of a's pairs, marked so b's pairs that duplicate one
+  // are found without a search.
+  if (++stamp_ == 0) {
+    std::fill(farMark_.begin(), farMark_.end(), 0);
+    stamp_ = 1;
+  }
+  for (int32_t r : pairsAround_[std::size_t(a)]) {
+    const MxEdgePair& p = pairs_[std::size_t(r)];
+    farMark_[std::size_t(p.v[0] == a ? p.v[1] : p.v[0])] = stamp_;
+  }
   for (int32_t q : moving) {
     if (q == id) continue;
     MxEdgePair& other = pairs_[std::size_t(q)];
     int32_t far = other.v[0] == b ? other.v[1] : other.v[0];
-    bool duplicate = far == a;
-    for (int32_t r : pairsAround_[std::size_t(a)])
-      if (!duplicate && (pairs_[std::size_t(r)].v[0] == far || pairs_[std::size_t(r)].v[1] == far)) duplicate = true;
+    bool duplicate = far == a || farMark_[std::size_t(far)] == stamp_;
     if (duplicate) {
       heap_.Remove(q);
       unlist(far, q);
@@ -299,16 +309,33 @@ void MxEdgeQSlim::Apply(int32_t id) {
 
 int MxEdgeQSlim::Decimate(int targetFaces, double maxCost) {
   int made = 0;
+  popped = refusedFold = refusedDegree = refusedArea = refusedGuard = 0;
   std::vector<MxTriangle> after;
   while (model_->ValidFaceCount() > targetFaces && !heap_.Empty()) {
     if (heap_.TopCost() > maxCost) break;
     int32_t id = heap_.Pop();
+    ++popped;
     const MxEdgePair& pair = pairs_[std::size_t(id)];
     int32_t a = pair.v[0], b = pair.v[1];
     if (a == b || !model_->Vertex(a).used || !model_->Vertex(b).used) continue;
-    if (Overlaps(pair, model_->FacesAround(a), model_->FacesAround(b))) continue;
-    if (!KeepsPlanArea(pair, &after)) continue;
-    if (guard_ && !guard_->Within(after, bound_)) continue;
+    if (Overlaps(pair, model_->FacesAround(a), model_->FacesAround(b))) {
+      ++refusedFold;
+      continue;
+    }
+    // A survivor with very many faces makes slivers and makes every later
+    // collapse around it slow.
+    if (model_->FacesAround(a).size() + model_->FacesAround(b).size() > std::size_t(maxDegree) + 2 + 2) {
+      ++refusedDegree;
+      continue;
+    }
+    if (!KeepsPlanArea(pair, &after)) {
+      ++refusedArea;
+      continue;
+    }
+    if (guard_ && !guard_->Within(after, bound_)) {
+      ++refusedGuard;
+      continue;
+    }
     Apply(id);
     ++made;
   }

@@ -86,6 +86,11 @@ class MxEdgeQSlim : public MxQSlim {
   void SetVerticalBound(double bound);
   MxVerticalGuard* Guard() const { return guard_.get(); }
 
+  // Figures of the last Decimate: pairs taken from the heap, and those
+  // refused by the fold test, the degree limit, the plan-area test and the
+  // vertical guard.
+  long popped = 0, refusedFold = 0, refusedDegree = 0, refusedArea = 0, refusedGuard = 0;
+
  private:
   void Evaluate(int32_t pair);
   void Apply(int32_t pair);
@@ -94,6 +99,8 @@ class MxEdgeQSlim : public MxQSlim {
   std::vector<MxEdgePair> pairs_;
   std::vector<std::vector<int32_t>> pairsAround_;
   std::vector<uint8_t> boundary_;
+  std::vector<uint32_t> farMark_;
+  uint32_t stamp_ = 0;
   MxHeap heap_;
   std::unique_ptr<MxVerticalGuard> guard_;
   double bound_ = 0;

@@ -120,6 +120,22 @@ std::unique_ptr<ZnTIN> TinUtilities::SimpleContour(double interval, double start
     levels = ContourLevels(interval, min, max, &power);
   }
 
+  // Each triangle's elevation range, in selection order: a level then
+  // visits only the triangles it can cross, in the same order as a visit
+  // of them all would.
+  struct Span {
+    int32_t id;
+    double low, high;
+  };
+  std::vector<Span> spans;
+  spans.reserve(std::size_t(CountTriangles()));
+  for (int i = 0, n = CountTriangles(); i < n; ++i) {
+    int32_t id = GetTriangleId(i), v[3];
+    if (!id || !surface_->GetTriangleVertices(id, &v[0], &v[1], &v[2])) continue;
+    double z[3] = {surface_->GetPoint(v[0])->z, surface_->GetPoint(v[1])->z, surface_->GetPoint(v[2])->z};
+    spans.push_back({id, std::min({z[0], z[1], z[2]}), std::max({z[0], z[1], z[2]})});
+  }
+
   auto result = std::make_unique<ZnTIN>();
   // Decimals of the label follow the step: 0.2 shows one, 20 none.
   double scale = 1 / power;
@@ -129,8 +145,9 @@ std::unique_ptr<ZnTIN> TinUtilities::SimpleContour(double interval, double start
     std::snprintf(label, sizeof label, format, Translate("Contouring elevation"), level);
     if (!quiet) ZnConsolePrint("\r%s", label);
     if (ZnTIN::ProgressSink sink = surface_->GetProgressSink()) sink(label);
-    for (int i = 0, n = CountTriangles(); i < n; ++i)
-      if (int32_t id = GetTriangleId(i)) ContourTriangle(id, level, result.get());
+    for (const Span& span : spans)
+      if (span.low - kLevelTolerance <= level && level <= span.high + kLevelTolerance)
+        ContourTriangle(span.id, level, result.get());
   }
   if (!quiet) ZnConsolePrint("\n");
   return result;
