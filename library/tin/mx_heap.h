@@ -1,5 +1,6 @@
-// A binary min-heap of item ids by cost that knows where each item sits,
-// so an item's cost can change in place.
+// A min-heap of item ids by cost that knows where each item sits, so an
+// item's cost can change in place. Four children a node: half the depth of
+// a binary heap, and the children share a cache line.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,8 @@ class MxHeap {
   bool Empty() const { return heap_.empty(); }
   bool Contains(int32_t item) const { return where_[std::size_t(item)] >= 0; }
   int32_t Top() const { return heap_.front().item; }
+  // The cost the heap holds for a contained item.
+  double CostOf(int32_t item) const { return heap_[std::size_t(where_[std::size_t(item)])].cost; }
   double TopCost() const { return heap_.front().cost; }
   // Inserts the item or moves it to its new cost.
   void Set(int32_t item, double cost) {
@@ -35,7 +38,7 @@ class MxHeap {
     heap_.pop_back();
     if (last.item == item) return;
     // The last entry fills the hole, moving whichever way its cost asks.
-    if (at > 0 && last.cost < heap_[std::size_t((at - 1) / 2)].cost)
+    if (at > 0 && last.cost < heap_[std::size_t((at - 1) / 4)].cost)
       Up(at, last);
     else
       Down(at, last);
@@ -58,7 +61,7 @@ class MxHeap {
   }
   void Up(int32_t at, Entry entry) {
     while (at > 0) {
-      int32_t parent = (at - 1) / 2;
+      int32_t parent = (at - 1) / 4;
       if (heap_[std::size_t(parent)].cost <= entry.cost) break;
       Place(at, heap_[std::size_t(parent)]);
       at = parent;
@@ -68,9 +71,11 @@ class MxHeap {
   void Down(int32_t at, Entry entry) {
     int32_t n = int32_t(heap_.size());
     for (;;) {
-      int32_t child = 2 * at + 1;
-      if (child >= n) break;
-      if (child + 1 < n && heap_[std::size_t(child + 1)].cost < heap_[std::size_t(child)].cost) ++child;
+      int32_t first = 4 * at + 1;
+      if (first >= n) break;
+      int32_t child = first;
+      for (int32_t c = first + 1; c < first + 4 && c < n; ++c)
+        if (heap_[std::size_t(c)].cost < heap_[std::size_t(child)].cost) child = c;
       if (heap_[std::size_t(child)].cost >= entry.cost) break;
       Place(at, heap_[std::size_t(child)]);
       at = child;

@@ -186,7 +186,10 @@ void MxEdgeQSlim::Evaluate(int32_t id) {
     }
   }
   pair.cost = value;
-  heap_.Set(id, value);
+  // A rise is left for later: the heap keeps the old, lower cost and the
+  // pair is put right when it comes to the top (see Decimate), which spares
+  // most sifts and keeps the order exact.
+  if (!heap_.Contains(id) || value < heap_.CostOf(id)) heap_.Set(id, value);
 }
 
 bool MxEdgeQSlim::Overlaps(const MxEdgePair& pair, const std::vector<int32_t>& facesA,
@@ -313,6 +316,11 @@ int MxEdgeQSlim::Decimate(int targetFaces, double maxCost) {
   std::vector<MxTriangle> after;
   while (model_->ValidFaceCount() > targetFaces && !heap_.Empty()) {
     if (heap_.TopCost() > maxCost) break;
+    int32_t top = heap_.Top();
+    if (pairs_[std::size_t(top)].cost > heap_.TopCost()) {
+      heap_.Set(top, pairs_[std::size_t(top)].cost);
+      continue;
+    }
     int32_t id = heap_.Pop();
     ++popped;
     const MxEdgePair& pair = pairs_[std::size_t(id)];
