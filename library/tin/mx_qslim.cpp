@@ -173,7 +173,7 @@ void MxEdgeQSlim::Evaluate(int32_t id) {
   double value = cost(best);
   if (q.weight > 1e-300) value /= q.weight;
   if (meshingPenalty != 1.0 &&
-      model_->FacesAround(a).size() + model_->FacesAround(b).size() > std::size_t(maxDegree) + 2)
+      model_->FacesAround(a).size() + model_->FacesAround(b).size() > std::size_t(maxDegree) + 4)
     value *= meshingPenalty;
   pair.target[0] = best.x + cx_, pair.target[1] = best.y + cy_, pair.target[2] = best.z + cz_;
   // An unmoved end keeps its exact coordinates.
