@@ -96,6 +96,9 @@ void ZnTIN::Simplify(double maxError) {
     colours.push_back(GetTriangle(id)->colour);
   }
   long before = model.FaceCount();
+  // Without triangles there is nothing to simplify, and clearing would
+  // lose the points and edges.
+  if (before == 0) return;
 
   bool keepColours = HasColours();
   std::vector<ZnLoop> outline = ComputeOutlineLoops(1, 0, 1);

@@ -143,6 +143,17 @@ TEST(Simplify, APlaneShrinksToAFewTriangles) {
   EXPECT_EQ(SurfaceFaults(tin, 0, 0, 20, 20, 400), "");
 }
 
+TEST(Simplify, ASurfaceWithoutTrianglesKeepsItsPointsAndEdges) {
+  ZnTIN tin;
+  tin.SetQuiet(true);
+  int32_t a = tin.AddPoint(0, 0, 1), b = tin.AddPoint(3, 1, 2);
+  tin.AddPoint(5, 5, 5);
+  tin.AddEdge(a, b);
+  tin.Simplify(1);
+  EXPECT_EQ(tin.CountPoints(), 3);
+  EXPECT_EQ(tin.CountEdges(), 1);
+}
+
 TEST(Simplify, ConstrainedVerticesStayAndBreaklinesStayHard) {
   auto f = [](double x, double y) { return std::sin(x / 3) * std::cos(y / 4); };
   const int n = 21;
