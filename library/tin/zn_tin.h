@@ -293,6 +293,16 @@ class ZnTIN : public ZnBasicModel {
   int CountStoredSurfaces() const { return storedSurfaces_.CountItems(); }
   ZnUniRecord& Properties() { return properties_; }
 
+  // ---- contouring and simplification (tin_utilities.cpp, simplify.cpp) ----
+  // Replaces the surface by one with fewer triangles that stays within
+  // `maxError` of it in elevation everywhere. The ends of hard and held
+  // edges never move; triangle colours and edge marks are carried over.
+  // The closing report ("N triangles reduced to M.") goes to the progress
+  // sink, and to the user (or, when quiet, the debugger output).
+  //   surface.SetProgressSink(sink);  // optional
+  //   surface.Simplify(0.5);
+  void Simplify(double maxError);
+
   // Public state read and written by the algorithms built on the surface.
   int32_t failedBreaklines = 0;
   int32_t crossingBreaklines = 0;
