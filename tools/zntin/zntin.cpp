@@ -17,8 +17,6 @@ int NotInThisBuild(const CommandLine& line) {
 }  // namespace
 
 int RunRepair(const CommandLine& line) { return NotInThisBuild(line); }
-int RunContour(const CommandLine& line) { return NotInThisBuild(line); }
-int RunSimplify(const CommandLine& line) { return NotInThisBuild(line); }
 
 int RunZntin(const std::vector<std::string>& arguments) {
   if (arguments.empty()) {
