@@ -1,4 +1,5 @@
 // contour, simplify and render on small fixtures.
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -33,6 +34,9 @@ TEST_F(ZntinTest, ContourLevelsAreBasePlusMultiplesOfTheInterval) {
   Write("hill.xyz", HillPoints());
   ProgramRun run = Run({"contour", "hill.xyz", "hill.geojson", "--interval", "0.75", "--base=0.05"});
   ASSERT_EQ(run.status, 0) << run.err;
+  // Standard output carries the summary alone, for scripts to read.
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+  EXPECT_EQ(run.out.rfind("hill.geojson: ", 0), 0u) << run.out;
   std::vector<double> found = Elevations(Read("hill.geojson"));
   std::set<double> levels(found.begin(), found.end());
   std::set<double> expected;
@@ -93,6 +97,8 @@ TEST_F(ZntinTest, SimplifyStaysWithinTheErrorBothWaysAndKeepsTheOutline) {
   const double bound = 0.5;
   ProgramRun run = Run({"simplify", "hill.xyz", "small.obj", "--max-error", "0.5"});
   ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.substr(0, 11), "small.obj: ") << run.out;
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
   Mesh full = ReadObj(Read("full.obj")), small = ReadObj(Read("small.obj"));
   EXPECT_LT(small.faces.size(), full.faces.size() / 2);
   EXPECT_DOUBLE_EQ(PlanArea(small), PlanArea(full));
