@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "tin/zn_tin.h"
 
@@ -39,3 +40,22 @@ inline int LiveEdgeCount(const ZnTIN& tin, int32_t point) {
   }
   return count;
 }
+
+// Writes "Time spent in (name) is ... seconds" when it goes out of scope,
+// timed from the time of day in hundredths of a second.
+class IntervalTimer {
+ public:
+  explicit IntervalTimer(const char* name);
+  ~IntervalTimer();
+  IntervalTimer(const IntervalTimer&) = delete;
+  IntervalTimer& operator=(const IntervalTimer&) = delete;
+
+ private:
+  const char* name_;
+  long start_;
+};
+
+// Of each pair of overlapping triangles among the suspects and their
+// neighbours, removes the smaller and inserts its corners again when they
+// are left without edges; returns how many went.
+int RemoveOverlaps(ZnTIN& tin, const std::vector<int32_t>& suspects);
