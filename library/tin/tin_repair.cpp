@@ -130,6 +130,8 @@ bool ZnTIN::SplitLongestSide(int32_t tri) {
   LegalizeEdge(pd, 0, 0);
   LegalizeEdge(FindEdge(a, d), 0, 0);
   LegalizeEdge(FindEdge(b, d), 0, 0);
+  LegalizeEdge(FindEdge(a, apex), 0, 0);
+  LegalizeEdge(FindEdge(apex, b), 0, 0);
   return made[0] > 0 && made[1] > 0;
 }
 
@@ -227,12 +229,17 @@ bool ZnTIN::CheckTinyTriangle(int32_t tri, std::vector<int32_t>* again, int chec
   if ((f.shortSided || f.thin) && !f.tinyArea) ++shortOrThinTriangles;
   if (checkOnly) return true;
   int32_t survivor = 0;
-  // A flat triangle goes by splitting its longest side at the opposite
-  // vertex; that moves no point. Merging a short side moves one point by
-  // less than the threshold.
-  if (f.tinyArea && !force && SplitLongestSide(tri)) {
+  // A flat triangle whose apex lies on its longest side (within the
+  // tolerance, as point insertion decides it) goes by splitting that side
+  // at the apex; that moves no point. An apex farther off would only make
+  // new flat triangles with the points beyond. Merging a short side moves
+  // one point by less than the threshold. A triangle that is only small,
+  // thin or flat (clustered, finely spaced or nearly collinear data) is
+  // counted but kept: merging its shortest side would drop a point that
+  // lies well apart from the other.
+  if (f.tinyHeight && !force && f.height <= tolerance_ && SplitLongestSide(tri)) {
     survivor = f.apex;
-  } else if (f.shortSided || f.thin) {
+  } else if (f.shortSided) {
     if (CollapseEdge(f.shortA, f.shortB)) survivor = f.shortB;
     else if (CollapseEdge(f.shortB, f.shortA)) survivor = f.shortA;
   }

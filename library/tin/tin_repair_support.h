@@ -25,6 +25,7 @@ struct TriangleFindings {
   bool shortSided = false;
   bool thin = false;
   int32_t apex = 0;            // the vertex opposite the longest side
+  double height = 0;           // of the apex over the longest side
   int32_t shortA = 0, shortB = 0;  // the ends of the shortest side
   bool Problem() const { return tinyArea || tinyHeight || shortSided || thin; }
 };

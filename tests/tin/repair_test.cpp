@@ -219,23 +219,29 @@ TEST(Validation, SmallTrianglesAreNamedByKind) {
   struct Case {
     ZnPoint3 apex;
     const char* kind;
+    double side = 10;  // the side from (0, 0) along x
   };
   const Case cases[] = {
-      {{5, 1e-7, 0}, "tiny height"},     // height 1e-7 over a side of 10
-      {{2e-6, 2e-6, 0}, "short or thin"},  // a side of 2.8e-6
-      {{10, 1e-5, 0}, "short or thin"},    // sides 1e-5 and 10: thin
+      {{5, 1e-7, 0}, "tiny height"},   // height 1e-7 over a side of 10
+      {{2e-6, 2e-6, 0}, "short side"},  // a side of 2.8e-6
+      {{10, 1e-5, 0}, nullptr},         // thin (sides 1e-5 and 10) but sound
+      {{5, 6e-6, 0}, nullptr},          // small (area 3e-5 of a side 10) but sound
+      {{0.5, 3e-6, 0}, nullptr, 1},     // flat, but its apex lies off the side
   };
   for (const Case& c : cases) {
     ZnTIN tin;
     tin.SetQuiet(true);
     tin.SetTolerance(1e-7);  // so that the apex is a point of its own
-    int32_t p[3] = {tin.AddPoint(0, 0, 0), tin.AddPoint(10, 0, 0), tin.AddPoint(c.apex.x, c.apex.y, 0)};
+    int32_t p[3] = {tin.AddPoint(0, 0, 0), tin.AddPoint(c.side, 0, 0), tin.AddPoint(c.apex.x, c.apex.y, 0)};
     int32_t t = tin.AddTriangle(tin.AddEdge(p[0], p[1]), tin.AddEdge(p[1], p[2]), tin.AddEdge(p[2], p[0]), 0, 1);
     ASSERT_GT(t, 0);
     tin.SetTolerance(1e-6);
     std::vector<std::string> defects = Defects(tin);
-    EXPECT_TRUE(HasDefect(defects, "triangle " + std::to_string(t) + ": " + c.kind))
-        << c.kind << "\n" << Joined(defects);
+    if (c.kind)
+      EXPECT_TRUE(HasDefect(defects, "triangle " + std::to_string(t) + ": " + c.kind)) << c.kind << "\n"
+                                                                                       << Joined(defects);
+    else
+      EXPECT_TRUE(defects.empty()) << c.apex.x << "," << c.apex.y << "\n" << Joined(defects);
   }
 }
 
@@ -391,10 +397,11 @@ TEST(Repair, ShortSideIsCollapsedKeepingEveryOtherPoint) {
   ASSERT_EQ(tin.triangulate(1, 0, 0, 0, 0), 1);
   std::vector<std::string> defects = Defects(tin);
   ASSERT_TRUE(std::any_of(defects.begin(), defects.end(), [](const std::string& t) {
-    return t.find("short or thin") != std::string::npos;
+    return t.find("short side") != std::string::npos;
   })) << Joined(defects);
   tin.mergeSwitch = 1;
-  EXPECT_EQ(tin.CheckRepairTinyHeightTriangles(5.0), 0);
+  // The two triangles on the short side are the problems found.
+  EXPECT_EQ(tin.CheckRepairTinyHeightTriangles(5.0), 2);
   EXPECT_TRUE(Defects(tin).empty()) << Joined(Defects(tin));
   EXPECT_EQ(tin.CountPoints(), 9);
   for (const ZnPoint3& q : ring) EXPECT_GT(tin.FindPoint(q.x, q.y, q.z), 0) << q.x << "," << q.y;
