@@ -34,7 +34,14 @@ struct EdgeGrid {
   int columns = 1, rows = 1;
   double cellW = 1, cellH = 1;
   double pad = 0;
-  std::vector<std::vector<int32_t>> cells;
+  // Each entry keeps the plan box the edge had when it was filed, so that
+  // most candidates are rejected from the cell's own array, without a
+  // look at the edge and its points (scattered in memory).
+  struct Entry {
+    int32_t id;
+    Box box;
+  };
+  std::vector<std::vector<Entry>> cells;
   std::vector<uint32_t> seen;  // stamp per edge id, to list each once
   uint32_t stamp = 0;
 
@@ -86,7 +93,8 @@ bool Endpoints(ZnTIN& tin, int32_t id, ZnPoint** p, ZnPoint** q) {
 void File(ZnTIN& tin, EdgeGrid& grid, int32_t id) {
   ZnPoint *p, *q;
   if (!Endpoints(tin, id, &p, &q)) return;
-  grid.Cover(p->Location(), q->Location(), [&](std::size_t cell) { grid.cells[cell].push_back(id); });
+  Box box{std::min(p->x, q->x), std::min(p->y, q->y), std::max(p->x, q->x), std::max(p->y, q->y)};
+  grid.Cover(p->Location(), q->Location(), [&](std::size_t cell) { grid.cells[cell].push_back({id, box}); });
 }
 
 // Cell number of the 4 x 4 division: the last cell (row-major) that holds
@@ -137,9 +145,17 @@ int CompareEdge(ZnTIN& tin, int32_t a, int32_t from) {
       std::fill(grid.seen.begin(), grid.seen.end(), 0);
       grid.stamp = 1;
     }
+    // Boxes apart by more than the pad cannot meet (the check below
+    // decides the rest with the edges themselves).
+    Box mine{std::min(p1->x, p2->x) - grid.pad, std::min(p1->y, p2->y) - grid.pad,
+             std::max(p1->x, p2->x) + grid.pad, std::max(p1->y, p2->y) + grid.pad};
     grid.Cover(p1->Location(), p2->Location(), [&](std::size_t cell) {
-      for (int32_t j : grid.cells[cell]) {
+      for (const EdgeGrid::Entry& entry : grid.cells[cell]) {
+        int32_t j = entry.id;
         if (j < from || j == a) continue;
+        if (entry.box.maxX < mine.minX || entry.box.minX > mine.maxX || entry.box.maxY < mine.minY ||
+            entry.box.minY > mine.maxY)
+          continue;
         if (std::size_t(j) >= grid.seen.size()) grid.seen.resize(std::size_t(j) * 2 + 16, 0);
         if (grid.seen[std::size_t(j)] == grid.stamp) continue;
         grid.seen[std::size_t(j)] = grid.stamp;
