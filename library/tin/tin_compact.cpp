@@ -75,7 +75,7 @@ void Pack(List& list, Move move) {
 }  // namespace
 
 bool ZnTIN::Compact() {
-  IntervalTimer timer("ZnTIN::Compact");
+  IntervalTimer timer("ZnTIN::Compact", IsQuiet());
   for (int pair = 0; pair < 2; ++pair) {
     classifiedPoints_[pair].Clear();
     classifiedShapes_[pair].Clear();

@@ -27,9 +27,13 @@ long HundredthsOfDay() {
 }
 }  // namespace
 
-IntervalTimer::IntervalTimer(const char* name) : name_(name), start_(HundredthsOfDay()) {}
+IntervalTimer::IntervalTimer(const char* name, bool silent)
+    : name_(name), silent_(silent), start_(HundredthsOfDay()) {}
 
 IntervalTimer::~IntervalTimer() {
+  // A quiet surface prints nothing, this included: its callers (a picture,
+  // an overview surface, a command run with --quiet) own the output.
+  if (silent_) return;
   long elapsed = HundredthsOfDay() - start_;
   if (elapsed < 0) elapsed += 8640000;  // past midnight
   // Through the console (which also writes the debugger output), not to
@@ -289,7 +293,7 @@ int RemoveOverlaps(ZnTIN& tin, const std::vector<int32_t>& suspects) {
 
 int ZnTIN::CheckRepairTinyHeightTriangles(double factor) {
   if (!mergeSwitch) return 0;
-  IntervalTimer timer("ZnTIN::CheckRepairTinyHeightTriangles");
+  IntervalTimer timer("ZnTIN::CheckRepairTinyHeightTriangles", IsQuiet());
   tinyAreaTriangles = tinyHeightTriangles = shortOrThinTriangles = fanProblems = 0;
   auto checkAll = [&]() {
     int fans = 0, problems = 0;

@@ -43,16 +43,18 @@ inline int LiveEdgeCount(const ZnTIN& tin, int32_t point) {
 }
 
 // Writes "Time spent in (name) is ... seconds" when it goes out of scope,
-// timed from the time of day in hundredths of a second.
+// timed from the time of day in hundredths of a second; nothing when
+// `silent` (a quiet surface).
 class IntervalTimer {
  public:
-  explicit IntervalTimer(const char* name);
+  IntervalTimer(const char* name, bool silent);
   ~IntervalTimer();
   IntervalTimer(const IntervalTimer&) = delete;
   IntervalTimer& operator=(const IntervalTimer&) = delete;
 
  private:
   const char* name_;
+  bool silent_;
   long start_;
 };
 

@@ -369,6 +369,7 @@ TEST(Repair, SliverIsRemovedBySplittingItsLongestSide) {
   ZnTIN tin;
   SliverSurface s(tin);
   ASSERT_TRUE(HasDefect(Defects(tin), "triangle " + std::to_string(s.sliver) + ": tiny height"));
+  tin.SetQuiet(false);
   ConsoleCapture console;
   tin.CheckRepairTinyHeightTriangles(5.0);
   EXPECT_NE(console.Text().find("Time spent in (ZnTIN::CheckRepairTinyHeightTriangles) is "), std::string::npos);
@@ -526,6 +527,9 @@ TEST(Compact, ClosesEveryIdHoleAndKeepsTheSurface) {
   std::size_t defectsBefore = Defects(tin).size();
 
   ConsoleCapture console;
+  EXPECT_TRUE(tin.Compact());  // quiet: no timer text
+  EXPECT_EQ(console.Text(), "");
+  tin.SetQuiet(false);
   EXPECT_TRUE(tin.Compact());
   EXPECT_NE(console.Text().find("Time spent in (ZnTIN::Compact) is "), std::string::npos);
   EXPECT_EQ(tin.Points().GetCount(), tin.CountPoints());
