@@ -152,10 +152,11 @@ class ZnTIN : public ZnBasicModel {
   //   "edge E: side triangle T does not use it"   a slot names a triangle
   //                                               that has not this edge
   //   "point P: edge E does not end here"         a stale connect entry
-  //   "triangle N: tiny area"                     plan area below the repair
-  //   "triangle N: tiny height"                   threshold (5 x tolerance),
-  //   "triangle N: short or thin"                 height, shortest side or
-  //                                               side ratio likewise
+  //   "triangle N: tiny height"                   a flat triangle whose apex
+  //                                               lies on its longest side
+  //                                               within the tolerance
+  //   "triangle N: short side"                    a side is shorter than
+  //                                               5 x tolerance
   //   "point P: broken fan"                       triangles round the point
   //                                               missing, overlapping or
   //                                               not recorded on both edges
