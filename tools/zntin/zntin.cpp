@@ -8,16 +8,6 @@
 
 namespace zntin {
 
-namespace {
-
-int NotInThisBuild(const CommandLine& line) {
-  Fail(kUsageError, std::string("zntin: ") + line.command->name + " is not available in this build of zntin");
-}
-
-}  // namespace
-
-int RunRepair(const CommandLine& line) { return NotInThisBuild(line); }
-
 int RunZntin(const std::vector<std::string>& arguments) {
   if (arguments.empty()) {
     std::fputs(UsageText().c_str(), stderr);
