@@ -4,7 +4,6 @@
 #include "commands.h"
 #include "failure.h"
 #include "output_file.h"
-#include "platform/quiet_output.h"
 #include "polylines.h"
 #include "progress.h"
 #include "surface_input.h"
@@ -65,12 +64,7 @@ int RunContour(const CommandLine& line) {
   TinUtilities utilities(surface.get());
   Progress::Begin("Contouring", levels.size());
   for (std::size_t i = 0; i < levels.size(); ++i) {
-    std::unique_ptr<ZnTIN> lines;
-    {
-      // The contourer reports its time on the standard output.
-      platform::StandardOutputMute mute;
-      lines = utilities.SimpleContour(0, levels[i], 1);
-    }
+    std::unique_ptr<ZnTIN> lines = utilities.SimpleContour(0, levels[i], 1);
     if (lines) {
       for (Polyline& polyline : ChainEdges(*lines, levels[i])) {
         for (ZnPoint3& p : polyline.points) p.z = levels[i];

@@ -3,7 +3,6 @@
 #include "commands.h"
 #include "failure.h"
 #include "output_file.h"
-#include "platform/quiet_output.h"
 #include "progress.h"
 #include "surface_input.h"
 #include "surface_output.h"
@@ -23,12 +22,8 @@ int RunSimplify(const CommandLine& line) {
   Progress::Begin("Simplifying");
   // The library's closing report would go to a message box; the summary
   // below says the same.
-  // Its stage timers report on the standard output, which is the summary's.
   surface->SetQuiet(true);
-  {
-    platform::StandardOutputMute mute;
-    surface->Simplify(*maxError);
-  }
+  surface->Simplify(*maxError);
   surface->SetQuiet(false);
   Progress::End();
   WriteSurface(output, *surface, line);
