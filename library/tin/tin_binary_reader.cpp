@@ -109,7 +109,7 @@ long ZnTIN::ReadBinaryRecords(BufferedFile& file, long size, int depth, long off
         double d2 = dx * dx + dy * dy + dz * dz;
         int32_t id = 0;
         if (d2 > loadRadius * loadRadius) {
-          loadError = 1;
+          dropped(at, "point beyond the load radius left out");
         } else {
           if (d2 > largest) largest = d2;
           if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) {
