@@ -181,10 +181,10 @@ bool ZnTIN::LoadTIN(const char* path, int triangulate) {
   if (true3D_) {
     ZnConsolePrint("%s", Translate("Loaded TIN contains vertical or overhang faces (true 3D), some functions are "
                                    "not available to work with it.\n"));
-  } else if (!keepStructure && FailsStructureChecks()) {
+  } else if (!keepStructure && !PassesStructureChecks()) {
     ZnConsolePrint("%s", Translate("Warning: Loaded TIN fails internal checks. Rebuilding TIN to avoid "
                                    "corruption.\n"));
-    RebuildAfterLoad();
+    Rebuild();
   }
   return true;
 }
@@ -194,31 +194,16 @@ void ZnTIN::FinishLoad(int trianglesBefore) {
   CreateTriangles(0);
   const char* made = trianglesBefore ? "Added %ld triangles\n" : "Created %ld triangles\n";
   FileProgress(Formatted(made, CountTriangles() - trianglesBefore).c_str(), "%s");
-  if (int removed = RemoveLooseEdges()) {
-    ZnConsolePrint(Translate("Removed %d disconnected edge(s).\n"), removed);
+  int loose = 0;
+  for (int id = edges_.Next(0); id; id = edges_.Next(id)) loose += !GetUniEdge(id)->HasTriangle();
+  if (loose) {
+    RemoveDisconnectedEdges();
+    ZnConsolePrint(Translate("Removed %d disconnected edge(s).\n"), loose);
     CreateTriangles(0);
   }
   if (!true3D_) {
-    RepairTinyHeightAfterLoad();
     BuildOverview(100, 0, 0, 0);
     ComputeOutline();
   }
 }
 
-int ZnTIN::RemoveLooseEdges() {
-  int removed = 0;
-  for (int id = edges_.Next(0); id; id = edges_.Next(id)) {
-    ZnUniEdge* edge = GetUniEdge(id);
-    if (edge && !edge->HasTriangle()) {
-      RemoveEdge(id);
-      ++removed;
-    }
-  }
-  return removed;
-}
-
-void ZnTIN::RepairTinyHeightAfterLoad() {}
-
-bool ZnTIN::FailsStructureChecks() { return false; }
-
-void ZnTIN::RebuildAfterLoad() {}
