@@ -181,10 +181,19 @@ bool ZnTIN::LoadTIN(const char* path, int triangulate) {
   if (true3D_) {
     ZnConsolePrint("%s", Translate("Loaded TIN contains vertical or overhang faces (true 3D), some functions are "
                                    "not available to work with it.\n"));
-  } else if (!keepStructure && !PassesStructureChecks()) {
-    ZnConsolePrint("%s", Translate("Warning: Loaded TIN fails internal checks. Rebuilding TIN to avoid "
-                                   "corruption.\n"));
-    Rebuild();
+  } else if (!keepStructure) {
+    // Tracing the outline for the checks uses the edges' mark bytes as
+    // scratch; the marks read from the file are put back.
+    std::vector<uint8_t> marks(std::size_t(edges_.GetCount()) + 1, 0);
+    for (int id = edges_.Next(0); id; id = edges_.Next(id)) marks[std::size_t(id)] = GetUniEdge(id)->mark;
+    bool passes = PassesStructureChecks();
+    for (int id = edges_.Next(0); id; id = edges_.Next(id))
+      if (std::size_t(id) < marks.size()) GetUniEdge(id)->mark = marks[std::size_t(id)];
+    if (!passes) {
+      ZnConsolePrint("%s", Translate("Warning: Loaded TIN fails internal checks. Rebuilding TIN to avoid "
+                                     "corruption.\n"));
+      Rebuild();
+    }
   }
   return true;
 }

@@ -361,6 +361,30 @@ TEST_F(TinFileTest, TextColourKeepsSixteenBits) {
   EXPECT_EQ(tin.GetTriangle(1)->colour, -2);
 }
 
+TEST_F(TinFileTest, SurfaceFailingTheStructureChecksIsRebuiltUnlessKept) {
+  // Two triangles folded over each other on edge 1-2.
+  std::string text =
+      "#Morwick DTM x\nPNT,1,0,0,0\nPNT,2,4,0,0\nPNT,3,2,3,0\nPNT,4,2,1,0\n"
+      "EDG,1,1,2,0\nEDG,2,2,3,0\nEDG,3,1,3,0\nEDG,4,2,4,0\nEDG,5,1,4,0\n"
+      "TRI,1,2,-3,0\nTRI,1,4,-5,0\n";
+  ZnTIN rebuilt;
+  ASSERT_TRUE(Load(rebuilt, folder.Write("fold.tin", text)).ok);
+  EXPECT_NE(ConsoleCapture::Text().find("Rebuilding TIN"), std::string::npos);
+
+  ZnTIN folded;
+  folded.keepStructure = 1;
+  ConsoleCapture::Text().clear();
+  ASSERT_TRUE(Load(folded, folder.Write("fold.tin", text)).ok);
+  EXPECT_EQ(ConsoleCapture::Text().find("Rebuilding TIN"), std::string::npos);
+  EXPECT_EQ(folded.CountTriangles(), 2);
+  // The flag travels in the binary form's settings.
+  WriteForm(folded, folder / "kept.tin", 1);
+  ZnTIN kept;
+  ASSERT_TRUE(Load(kept, folder / "kept.tin").ok);
+  EXPECT_EQ(ConsoleCapture::Text().find("Rebuilding TIN"), std::string::npos);
+  EXPECT_EQ(View(kept).triangles, View(folded).triangles);
+}
+
 // ---- load reports and the load budget -------------------------------------
 
 TEST_F(TinFileTest, LoadingIntoAFilledSurfaceReportsTheIncrease) {
