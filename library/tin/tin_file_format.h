@@ -86,6 +86,8 @@ int32_t Lookup(const Table& table, int64_t number) {
 template <class Table>
 int32_t LookupSigned(const Table& table, int64_t number) {
   if (number > 0) return Lookup(table, number);
+  // Checked before negating: the most negative number has no positive.
+  if (number < -int64_t(table.size())) return 0;
   return -Lookup(table, -number);
 }
 

@@ -539,6 +539,24 @@ TEST_F(TinFileTest, DamagedBinaryRecordsAreLeftOutWithAReason) {
   }
 }
 
+TEST_F(TinFileTest, PlainEdgesTakeLateAttributesAndPropertiesNeedAnEqualsSign) {
+  std::string bytes = Header() + Record(1, PointPayload(0, 0, 0)) + Record(1, PointPayload(1, 0, 0)) +
+                      Record(1, PointPayload(0, 1, 0)) + Record(2, Ints({1, 1, 2}, 20)) +
+                      Record(10, Ints({2, 2, 3}, 20)) + Record(14, Ints({-2}, 4) + "\x21\x01") +
+                      Record(14, Ints({77}, 4) + "\x01\x01") + Record(13, std::string("novalue\0", 8)) +
+                      Record(13, std::string("k=v=w\0", 6));
+  ZnTIN tin;
+  ASSERT_TRUE(Load(tin, folder.Write("late.tin", bytes)).ok);
+  ASSERT_EQ(tin.CountEdges(), 2);
+  EXPECT_FALSE(tin.GetUniEdge(1)->IsHard());
+  EXPECT_TRUE(tin.GetUniEdge(2)->IsHard());
+  EXPECT_EQ(tin.GetUniEdge(2)->mark, 0x21);
+  EXPECT_EQ(tin.Properties().CountValues(), 1);
+  qsString value;
+  ASSERT_TRUE(tin.Properties().GetString("k", value));
+  EXPECT_STREQ(value.GetText(), "v=w");
+}
+
 TEST_F(TinFileTest, TruncatedPointReportsItsOffsetAndMessage) {
   std::string bytes = Header() + Record(1, PointPayload(0, 0, 0)) + std::string("\x01\x1c\x00", 3);
   ZnTIN tin;
@@ -585,7 +603,8 @@ TEST_F(TinFileTest, DamagedTextLinesAreLeftOutWithTheirLine) {
       "EDG,1,1,2,0\n"
       "EDG,2,1,3,0\n"
       "EDG,3,1,99999999999999999999,0\n"
-      "TRI,1,2,-77,0\n";
+      "TRI,1,2,-77,0\n"
+      "TRI,1,2,-9223372036854775808,0\n";
   ZnTIN tin;
   ASSERT_TRUE(Load(tin, folder.Write("bad.txt", text)).ok);
   EXPECT_EQ(tin.CountPoints(), 2);
