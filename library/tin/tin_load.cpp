@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fileutil/buffered_file.h"
+#include "platform/file_system.h"
 #include "qs_string/localisation.h"
 #include "tin/console.h"
 #include "tin/tin_file_format.h"
@@ -78,7 +79,8 @@ bool ZnTIN::LoadTIN(const char* path, int triangulate) {
   if (CountTriangles() && !quiet_)
     ZnConsolePrint("%s", Translate("\nWarning: LoadTIN called on a non-empty triangulation!"));
 
-  std::FILE* file = std::fopen(path, "rb");
+  // Only a regular file opens: a FIFO or a device would hang the reader.
+  std::FILE* file = platform::OpenFile(path, "rb");
   if (!file) {
     ZnConsolePrint("\n%s '%s'.", Translate("Error: unable to open file"), path);
     NoteFileError("unable to open file '%s'", path);
@@ -122,7 +124,7 @@ bool ZnTIN::LoadTIN(const char* path, int triangulate) {
   FileProgress(Translate("Loading edges"), "\n%s...\n");
 
   if (text) {
-    file = std::fopen(path, "r");
+    file = platform::OpenFile(path, "r");
     if (!file) {
       NoteFileError("unable to open file '%s'", path);
       return false;
@@ -138,7 +140,7 @@ bool ZnTIN::LoadTIN(const char* path, int triangulate) {
     }
     std::fclose(file);
   } else {
-    file = std::fopen(path, "rb");
+    file = platform::OpenFile(path, "rb");
     if (!file) {
       NoteFileError("unable to open file '%s'", path);
       return false;

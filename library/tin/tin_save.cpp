@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fileutil/buffered_file.h"
+#include "platform/file_system.h"
 #include "qs_string/localisation.h"
 #include "tin/console.h"
 #include "tin/tin_file_format.h"
@@ -49,7 +50,7 @@ int ZnTIN::SaveTIN(const char* path, int keepCategory1, int keepCategory0, int k
   // Codes other than the three native forms write the fault file.
   if (format < 1 || format > 3) fault = true;
   bool binary = !fault && format != 1;
-  std::FILE* file = std::fopen(path, binary ? "wb" : "w");
+  std::FILE* file = platform::OpenFile(path, binary ? "wb" : "w");
   if (!file) {
     Tell("Unable to save TIN file \"%s\".", path);
     NoteFileError("unable to create '%s'", path);

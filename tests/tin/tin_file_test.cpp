@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fileutil/buffered_file.h"
+#include "platform/file_system.h"
 #include "tests/support/read_file.h"
 #include "tests/support/temp_folder.h"
 #include "tin/history_step.h"
@@ -454,11 +455,21 @@ TEST_F(TinFileTest, FilesInNoNativeFormGoToTheForeignImporter) {
   ZnTIN::SetForeignImporter(previous);
 }
 
-TEST_F(TinFileTest, MissingFileFailsWithTheOpenMessage) {
+TEST_F(TinFileTest, MissingFileOrFolderFailsWithTheOpenMessage) {
+  for (std::string path : {folder / "absent.tin", folder.path()}) {
+    SCOPED_TRACE(path);
+    ConsoleCapture::Text().clear();
+    ZnTIN tin;
+    EXPECT_FALSE(Load(tin, path).ok);
+    EXPECT_NE(ConsoleCapture::Text().find("\nError: unable to open file '"), std::string::npos);
+    EXPECT_NE(tin.FileErrorText().find(path), std::string::npos);
+  }
   ZnTIN tin;
-  EXPECT_FALSE(Load(tin, folder / "absent.tin").ok);
-  EXPECT_NE(ConsoleCapture::Text().find("\nError: unable to open file '"), std::string::npos);
-  EXPECT_NE(tin.FileErrorText().find("absent.tin"), std::string::npos);
+  MakeGoldenSquare(tin);
+  std::string dir = folder / "dir.tin";
+  ASSERT_EQ(platform::MakeDirectory(dir.c_str()), 0);
+  EXPECT_EQ(tin.SaveTIN(dir.c_str(), 1, 1, 1, 1, 1), 0);
+  EXPECT_NE(tin.FileErrorText(), "");
 }
 
 // ---- damaged binary files -------------------------------------------------
