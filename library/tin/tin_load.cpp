@@ -213,6 +213,7 @@ void ZnTIN::FinishLoad(int trianglesBefore) {
     CreateTriangles(0);
   }
   if (!true3D_) {
+    CheckRepairTinyHeightTriangles(5.0);
     BuildOverview(100, 0, 0, 0);
     ComputeOutline();
   }
