@@ -435,13 +435,8 @@ std::unique_ptr<UiBackend> MakeHeadlessBackendFromEnvironment() {
     if (!headless::ParseScript(bytes.str(), &steps, &error))
       EndForLackOfAPerson("headless: ZN_UI_SCRIPT " + scriptPath + " " + error);
   }
-  int dpi = 96;
-  std::string dpiText = GetEnvironmentVariable("ZN_UI_DPI");
-  if (!dpiText.empty()) {
-    char* end = nullptr;
-    long value = std::strtol(dpiText.c_str(), &end, 10);
-    if (end && *end == '\0' && value >= 48 && value <= 960) dpi = int(value);
-  }
+  int dpi = ParseDpiOverride(GetEnvironmentVariable("ZN_UI_DPI"));
+  if (!dpi) dpi = 96;
   std::string transcriptPath = GetEnvironmentVariable("ZN_UI_TRANSCRIPT");
   auto backend = std::make_unique<headless::HeadlessBackend>(std::move(steps), transcriptPath, dpi);
   if (!transcriptPath.empty() && !backend->HasTranscript())
