@@ -52,8 +52,13 @@ function(zn_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     ZN_BINARY_DIR="${CMAKE_BINARY_DIR}" ZN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ZN_DEBUG_OUTPUT=")
+  if(WIN32)
+    # Run under Wine by tests/windows/wine_tests.sh.
+    add_dependencies(zn_windows_tests ${name})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "ZN_DEBUG_OUTPUT=")
+  endif()
 endfunction()
 
 # zn_fuzzer(NAME SOURCES... [DEPS ...] [CORPUS dir]): a libFuzzer target. The

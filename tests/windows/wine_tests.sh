@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows programs under Wine: the command-line main job end to end
-# against the stand-in driver DLL, the usage text with its exit status, and
-# gfxpick.exe alone in an empty folder. Builds them first (once) with
-# scripts/build-windows.sh. Skipped, saying why, only when Wine cannot be
+# against the stand-in driver DLL, the usage text with its exit status,
+# gfxpick.exe alone in an empty folder, the cross-built GoogleTest programs,
+# and the real windows on a private Xvfb. Builds them first (once) with
+# scripts/build-windows.sh --tests. Skipped, saying why, only when Wine cannot be
 # installed.
 #
 # Wine is run the way that stays reliable on a build machine: one private
@@ -26,7 +27,7 @@ if [ ! -x "$wine" ]; then
   fi
 fi
 
-./scripts/build-windows.sh >/dev/null || { echo "windows: the cross build failed"; exit 1; }
+./scripts/build-windows.sh --tests >/dev/null || { echo "windows: the cross build failed"; exit 1; }
 bin=$root/build/windows/bin
 
 work=$(mktemp -d /tmp/zn-wine.XXXXXX)
@@ -184,6 +185,22 @@ else
   fail "named scene objects across processes" "while running: $seen" "after the run: $after" \
     "trace: $(cat "$work/held.trace")"
 fi
+
+# --- The cross-built GoogleTest programs ---------------------------------------
+# The kernel side on the Windows API, the window system, the dialog toolkit
+# and the headless interactive run of the real gfxpick.exe; the DLLs they
+# load come from ZN_SYSTEM_DIR.
+for test in test_platform test_window_system test_application_thread test_dialog \
+  test_gfxpick_interactive; do
+  (cd "$bin" && timeout 600 "$wine" "./$test.exe" >"$work/$test.log" 2>&1)
+  status=$?
+  summary=$(grep -a -m1 '^\[  PASSED  \]' "$work/$test.log" | tr -d '\r')
+  if [ "$status" -eq 0 ] && [ -n "$summary" ]; then
+    pass "$test under Wine: ${summary#\[  PASSED  \] }"
+  else
+    fail "$test under Wine" "status $status" "$(grep -a 'Failure\|FAILED\|wine: ' "$work/$test.log" | head -20)"
+  fi
+done
 
 # --- The real windows, on a private X display ---------------------------------
 # Under Wine the desktop is the X display: the real message box, the real

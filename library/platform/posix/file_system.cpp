@@ -88,6 +88,10 @@ bool RemoveFolderTree(const char* path) {
   return ::lstat(native.c_str(), &info) != 0;
 }
 
+bool IsAbsolutePath(const char* path) {
+  return path && (path[0] == '/' || path[0] == '\\');
+}
+
 std::FILE* OpenFile(const char* path, const char* mode) {
   if (!path || !mode) return nullptr;
   std::string native = NativePath(path);

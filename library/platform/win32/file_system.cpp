@@ -107,6 +107,13 @@ bool RemoveFolderTree(const char* path) {
   return ::GetFileAttributesW(wide.c_str()) == kInvalidAttributes;
 }
 
+bool IsAbsolutePath(const char* path) {
+  if (!path) return false;
+  if (path[0] == '/' || path[0] == '\\') return true;
+  bool drive = (path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z');
+  return drive && path[1] == ':' && (path[2] == '/' || path[2] == '\\');
+}
+
 std::FILE* OpenFile(const char* path, const char* mode) {
   if (!path || !mode) return nullptr;
   std::wstring wide = WidePath(path);
