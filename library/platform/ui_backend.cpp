@@ -2,8 +2,6 @@
 // the backend interface, and the no-display backend.
 #include "platform/ui_backend.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -17,6 +15,7 @@
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/window_internal.h"
+#include "platform/write_all.h"
 
 namespace platform {
 
@@ -40,25 +39,8 @@ std::vector<MonitorLayout> UiBackend::Monitors() {
   return {MonitorLayout{RECT{0, 0, 1920, 1080}, RECT{0, 0, 1920, 1040}}};
 }
 
-namespace {
-
-// Writes all of `text` to standard error, stopping at the first failure.
-void WriteToStandardError(const std::string& text) {
-  const char* p = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = ::write(2, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    p += n;
-    left -= std::size_t(n);
-  }
-}
-
-}  // namespace
-
 void EndForLackOfAPerson(const std::string& line) {
-  WriteToStandardError(line + "\n");
+  internal::WriteToStandardError(line + "\n");
   ExitProcess(kNoPersonExitStatus);
 }
 
@@ -118,7 +100,7 @@ class NoDisplayBackend final : public UiBackend {
   }
 
  private:
-  static void WriteErr(const std::string& text) { WriteToStandardError(text); }
+  static void WriteErr(const std::string& text) { internal::WriteToStandardError(text); }
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::map<WindowHandle, std::uint64_t> told_;
 };

@@ -152,6 +152,17 @@ if expect_status help 255; then
   fi
 fi
 
+# ZN_UI=win32 insists on the desktop: without a display the run ends at once
+# with one line and the status of a run nobody can answer.
+ZN_UI=win32 run forced "$bin/gfxpick.exe" help
+if expect_status forced 3; then
+  if grep -q '^ZN_UI=win32: no display' "$work/forced.err"; then
+    pass "ZN_UI=win32 without a display: one line, status 3"
+  else
+    fail "ZN_UI=win32 without a display" "$(cat "$work/forced.err")"
+  fi
+fi
+
 # Copied alone into an empty folder, the program starts (no DLL missing).
 mkdir -p "$work/alone"
 cp "$bin/gfxpick.exe" "$work/alone/"

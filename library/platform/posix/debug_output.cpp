@@ -1,4 +1,5 @@
 #include "platform/debug_sink.h"
+#include "platform/write_all.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -30,17 +31,7 @@ void WriteAll(int fd, const char* data, std::size_t size) {
   sigpending(&pendingBefore);
   bool wasPending = sigismember(&pendingBefore, SIGPIPE) == 1;
   pthread_sigmask(SIG_BLOCK, &pipeOnly, &previous);
-  bool brokenPipe = false;
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      brokenPipe = n < 0 && errno == EPIPE;
-      break;
-    }
-    data += n;
-    size -= std::size_t(n);
-  }
+  bool brokenPipe = !internal::WriteAll(fd, data, size) && errno == EPIPE;
   if (brokenPipe && !wasPending) {
     const timespec noWait = {0, 0};
     int saved = errno;
