@@ -12,6 +12,8 @@ packages=(
   libmpfr-dev
   libsqlite3-dev sqlite3 zlib1g-dev libtinyxml-dev libglew-dev
   libgl-dev libglx-dev libgl1-mesa-dri libglx-mesa0 libpng-dev
+  libegl-dev
+  libegl-mesa0
   libgtk-3-dev gettext
   xvfb xdotool x11-utils imagemagick
 )
