@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
 #include "tin/zn_tin.h"
 #include "tin_fixture.h"
 
@@ -547,6 +548,43 @@ TEST(Compact, ClosesEveryIdHoleAndKeepsTheSurface) {
   // New objects take ids after the packed ranges.
   int32_t next = tin.AddPoint(1000, 1000, 0);
   EXPECT_EQ(next, tin.CountPoints());
+}
+
+// What Compact leaves is what a file keeps: saved in each native form and
+// loaded again, the surface is the same apart from ids (the text form and
+// the full binary form keep every triangle; the compact form keeps the
+// triangles too, by their points).
+TEST(Compact, ASaveAndLoadRoundTripGivesTheSameSurface) {
+  TempFolder folder("zn-compact");
+  ASSERT_FALSE(folder.path().empty());
+  for (int format : {1, 2, 3}) {
+    SCOPED_TRACE(format);
+    ZnTIN tin;
+    RandomSurface(tin, 200, 5);
+    std::vector<int32_t> gone;
+    for (int id = tin.Points().Next(0); id; id = tin.Points().Next(id))
+      if (id % 5 == 2) gone.push_back(id);
+    for (int32_t id : gone) tin.RemovePoint(id);
+    ASSERT_TRUE(tin.Compact());
+    Geometry compacted = GeometryOf(tin);
+    std::string path = folder / ("compacted" + std::to_string(format) + ".tin");
+    ASSERT_EQ(tin.SaveTIN(path.c_str(), 1, 1, 1, 1, format), 1) << tin.FileErrorText();
+
+    ZnTIN loaded;
+    loaded.SetQuiet(true);
+    loaded.keepStructure = 1;  // the file as it is, not a rebuild of it
+    ASSERT_TRUE(loaded.LoadTIN(path.c_str(), 0)) << loaded.FileErrorText();
+    EXPECT_EQ(loaded.loadError, 0) << loaded.FileErrorText();
+    EXPECT_EQ(loaded.CountPoints(), tin.CountPoints());
+    EXPECT_EQ(loaded.CountTriangles(), tin.CountTriangles());
+    if (format != 2) {
+      EXPECT_EQ(GeometryOf(loaded), compacted);
+    } else {
+      // The compact form keeps hard edges only; the triangles bring theirs.
+      EXPECT_EQ(GeometryOf(loaded).triangles, compacted.triangles);
+      EXPECT_EQ(GeometryOf(loaded).points, compacted.points);
+    }
+  }
 }
 
 TEST(Compact, MovesRefuseATakenOrMissingId) {
