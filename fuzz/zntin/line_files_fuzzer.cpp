@@ -15,7 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   zntin::ParseSegmentList(text, &segments, &line, &reason);
   segments.clear();
   zntin::ParseDxfLines(text, &segments, &line, &reason);
-  zntin::FirstCutRecord(text, true);
-  zntin::FirstCutRecord(text, false);
+  zntin::FirstCutRecord(text);
   return 0;
 }

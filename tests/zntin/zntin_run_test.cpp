@@ -28,9 +28,13 @@ TEST_F(ZntinTest, BadInputIsRefusedWithoutOutput) {
   Write("bad.xyz", "0 0 0\n1 0 1\n1 x 2\n0 1 3\n");
   std::string cut = std::string(1, '\0') + char(255) + std::string("#Morwick DTM $Revision: 21435 $\n");
   cut.resize(2 + 255, '\0');
-  cut += std::string("\x14\x09", 2) + std::string(9, '\0');  // settings
+  double tolerance = 1e-6;
+  cut += std::string("\x14\x09", 2) + std::string(reinterpret_cast<const char*>(&tolerance), 8) + '\0';  // settings
   cut += std::string("\x01\x1c", 2) + std::string(10, '\0');  // a point cut after 10 of its 28 bytes
   Write("cut.tin", cut);
+  std::string model = std::string(1, '\0') + char(255) + std::string("#Morwick Model $Revision: 21473 $\n");
+  model.resize(2 + 255, '\0');
+  Write("cut.mdl", model + std::string("\x01\x1c", 2) + std::string(5, '\0'));
   const struct {
     std::vector<std::string> arguments;
     std::string message;
@@ -38,9 +42,11 @@ TEST_F(ZntinTest, BadInputIsRefusedWithoutOutput) {
   } cases[] = {
       {{"triangulate", "missing.xyz", "out.obj"}, "zntin: missing.xyz: no such file\n", ""},
       {{"triangulate", "bad.xyz", "out.obj"}, "zntin: bad.xyz:3: 'x' is not a number (y)\n", "bad.xyz"},
-      {{"info", "cut.tin"}, "zntin: cut.tin: cut short: the record at byte 268 runs past the end of the file (280 bytes)\n",
-       "cut.tin"},
-      {{"convert", "cut.tin", "out.obj"}, "zntin: cut.tin: cut short: the record at byte 268", "cut.tin"},
+      {{"info", "cut.tin"}, "zntin: cut.tin: byte 268: the file ends inside a point record\n", "cut.tin"},
+      {{"convert", "cut.tin", "out.obj"}, "zntin: cut.tin: byte 268: the file ends inside a point record\n", "cut.tin"},
+      {{"check", "cut.tin"}, "zntin: cut.tin: byte 268:", "cut.tin"},
+      {{"convert", "cut.mdl", "out.stl"}, "zntin: cut.mdl: cut short: the record at byte 257 runs past the end of the file",
+       "cut.mdl"},
       {{"triangulate", "good.xyz", "nowhere/out.obj"}, "zntin: nowhere/out.obj: the folder nowhere does not exist\n",
        "good.xyz"},
       {{"triangulate", "good.xyz", "good.xyz"}, "zntin: good.xyz: the output is the input file (good.xyz)\n", "good.xyz"},

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <vector>
 
 #include "tin/console.h"
 
@@ -19,6 +20,8 @@ struct State {
   uint64_t done = 0;
   std::string shown;  // the last line drawn, so that equal lines are not redrawn
   std::string consoleLine;  // a console text not yet ended by a line feed
+  int holding = 0;
+  std::vector<std::string> held;
 };
 
 State& S() {
@@ -112,6 +115,10 @@ void Progress::Console(const char* text) {
     s.consoleLine.erase(0, end + 1);
     if (StartsWith(line, "Warning") || StartsWith(line, "WARNING") || StartsWith(line, "Error") ||
         StartsWith(line, "ERROR") || StartsWith(line, "Internal Error")) {
+      if (s.holding) {
+        s.held.push_back(line);
+        continue;
+      }
       Clear();
       std::fprintf(stderr, "zntin: %s\n", line.c_str());
       Draw();
@@ -139,6 +146,22 @@ std::string Progress::Line(const std::string& title, uint64_t done, uint64_t tot
   int filled = int(uint64_t(width) * done / total);
   return label + " [" + std::string(std::size_t(filled), '#') + std::string(std::size_t(width - filled), '.') +
          "]" + tail;
+}
+
+HeldConsole::HeldConsole() { ++S().holding; }
+
+HeldConsole::~HeldConsole() {
+  State& s = S();
+  if (--s.holding == 0) s.held.clear();
+}
+
+void HeldConsole::Release() {
+  State& s = S();
+  if (s.holding != 1) return;
+  Clear();
+  for (const std::string& line : s.held) std::fprintf(stderr, "zntin: %s\n", line.c_str());
+  s.held.clear();
+  Draw();
 }
 
 ConsoleRoute::ConsoleRoute() : previous_(SetConsolePrintHook(&Progress::Console)) {}

@@ -32,6 +32,18 @@ class Progress {
   static std::string Line(const std::string& title, uint64_t done, uint64_t total, int columns);
 };
 
+// While it lives, the library's warnings and errors are held back: when
+// the work fails, the one line that says why is all the user sees; when it
+// succeeds (Release), they are shown.
+class HeldConsole {
+ public:
+  HeldConsole();
+  ~HeldConsole();  // drops what is still held
+  HeldConsole(const HeldConsole&) = delete;
+  HeldConsole& operator=(const HeldConsole&) = delete;
+  void Release();
+};
+
 // Hooks the library's console and restores it when the command ends.
 class ConsoleRoute {
  public:

@@ -10,11 +10,11 @@ namespace zntin {
 
 namespace {
 
-// Tagged-record files (surfaces, models) cut short are unreadable input:
-// the library would load the part before the cut without complaint.
-void RequireWholeRecords(const std::string& path, bool surfaceTags) {
+// A model file cut short is unreadable input: the model reader would keep
+// the part before the cut without a word to the caller.
+void RequireWholeRecords(const std::string& path) {
   std::string bytes = ReadFileText(path);
-  long long cut = FirstCutRecord(bytes, surfaceTags);
+  long long cut = FirstCutRecord(bytes);
   if (cut >= 0)
     Fail(kUsageError, "zntin: " + path + ": cut short: the record at byte " + std::to_string(cut) +
                           " runs past the end of the file (" + std::to_string(bytes.size()) + " bytes)");
@@ -22,14 +22,11 @@ void RequireWholeRecords(const std::string& path, bool surfaceTags) {
 
 }  // namespace
 
-long long FirstCutRecord(const std::string& bytes, bool surfaceTags) {
+long long FirstCutRecord(const std::string& bytes) {
   std::size_t at = 0;
   while (at < bytes.size()) {
     if (bytes.size() - at < 2) return static_cast<long long>(at);
-    unsigned tag = static_cast<unsigned char>(bytes[at]);
     std::size_t length = static_cast<unsigned char>(bytes[at + 1]);
-    // The start and end of a stored surface announce 13 bytes but carry none.
-    if (surfaceTags && (tag == 7 || tag == 8)) length = 0;
     if (bytes.size() - at - 2 < length) return static_cast<long long>(at);
     at += 2 + length;
   }
@@ -107,7 +104,26 @@ std::unique_ptr<ZnTIN> LoadSurface(const std::string& path, InputFormat format, 
     default:
       break;
   }
-  if (format == InputFormat::kSurfaceBinary) RequireWholeRecords(path, true);
+  switch (format) {
+    case InputFormat::kSurfaceText:
+    case InputFormat::kSurfaceBinary:
+    case InputFormat::kSegmentList: {
+      std::unique_ptr<ZnTIN> surface = NewSurface(options.tolerance);
+      HeldConsole held;
+      Progress::Begin("Loading " + path);
+      bool loaded = surface->LoadTIN(path.c_str(), 1);
+      Progress::End();
+      // A file read only in part is unreadable input, whatever was kept.
+      if (!loaded || surface->loadError) {
+        const std::string& why = surface->FileErrorText();
+        Fail(kUsageError, "zntin: " + path + ": " + (why.empty() ? std::string("cannot be read as a surface") : why));
+      }
+      held.Release();
+      return surface;
+    }
+    default:
+      break;
+  }
   Fail(kUsageError, "zntin: " + path + ": " + FormatName(format) + " files cannot be read by this build of zntin");
 }
 
@@ -117,7 +133,7 @@ std::unique_ptr<ZnModel> LoadSolid(const std::string& path, InputFormat format) 
   std::string extension = LowerExtension(path);
   if ((format == InputFormat::kStlAscii || format == InputFormat::kStlBinary) && extension != "stl")
     Fail(kUsageError, "zntin: " + path + ": STL content is read from files named *.stl only");
-  if (format == InputFormat::kModel) RequireWholeRecords(path, false);
+  if (format == InputFormat::kModel) RequireWholeRecords(path);
   auto model = std::make_unique<ZnModel>();
   bool cut = false;
   {

@@ -43,8 +43,8 @@ TriangulationOutcome TriangulatePoints(ZnTIN& surface, const std::vector<ZnPoint
 // A solid model from a model file or STL.
 std::unique_ptr<ZnModel> LoadSolid(const std::string& path, InputFormat format);
 
-// The offset of the first record of a tagged-record file that runs past
-// the file's end, or -1 when every record is whole.
-long long FirstCutRecord(const std::string& bytes, bool surfaceTags);
+// The offset of the first record of a model file (a tag byte, a length
+// byte, the payload) that runs past the file's end; -1 when all are whole.
+long long FirstCutRecord(const std::string& bytes);
 
 }  // namespace zntin

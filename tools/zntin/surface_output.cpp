@@ -38,7 +38,22 @@ void WriteSurface(OutputFile& output, ZnTIN& surface, const CommandLine& line) {
     WriteMesh(output, MeshFromSurface(surface), extension);
     return;
   }
-  Fail(kUsageError, "zntin: " + output.path() + ": this build of zntin cannot write ." + extension + " files");
+  // .tin in the form asked for (full binary unless said), .flt the fault
+  // file; every point, edge and triangle goes out.
+  int code = 0;
+  if (extension == "tin") {
+    std::string form = line.Value("format").value_or("binary");
+    code = form == "text" ? 1 : form == "compact" ? 2 : 3;
+  }
+  Progress::Begin("Writing " + output.path());
+  int saved = surface.SaveTIN(output.TemporaryPath().c_str(), 1, 1, 1, 1, code);
+  Progress::End();
+  if (!saved) {
+    const std::string& why = surface.FileErrorText();
+    Fail(kFailed, "zntin: " + output.path() + ": " + (why.empty() ? std::string("writing failed") : why) +
+                      "; nothing written");
+  }
+  output.Commit();
 }
 
 void WriteSolid(OutputFile& output, ZnModel& model) {
