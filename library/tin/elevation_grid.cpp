@@ -17,14 +17,18 @@ void SetGridError(std::string text) { gridError = std::move(text); }
 
 ElevationGrid::~ElevationGrid() { GridStoreAccess::Free(this); }
 
-ElevationGrid* CreateGrid(double originX, double originY, double stepX, double stepY, int32_t nx,
-                          int32_t ny, int memoryMode, bool fill) {
-  if (nx < 0 || ny < 0) return nullptr;
+bool GridSizeAllowed(int32_t nx, int32_t ny) {
+  if (nx < 0 || ny < 0) return false;
   constexpr int64_t kLimit = 2147483647;
-  if (int64_t(nx) * ny * 16 > kLimit) return nullptr;
+  if (int64_t(nx) * ny > kLimit / 16) return false;
   // With one size 0 the product says nothing of the node count, which must
   // stay addressable all the same.
-  if ((nx == 0 || ny == 0) && (int64_t(nx) + 1) * (int64_t(ny) + 1) * 16 > kLimit) return nullptr;
+  return !((nx == 0 || ny == 0) && (int64_t(nx) + 1) * (int64_t(ny) + 1) > kLimit / 16);
+}
+
+ElevationGrid* CreateGrid(double originX, double originY, double stepX, double stepY, int32_t nx,
+                          int32_t ny, int memoryMode, bool fill) {
+  if (!GridSizeAllowed(nx, ny)) return nullptr;
   auto* grid = new ElevationGrid;
   grid->originX = originX;
   grid->originY = originY;

@@ -95,10 +95,13 @@ class ElevationGrid {
   int64_t inPlaceCapacity_ = 0;
 };
 
+// False when Nx * Ny * 16 exceeds 2147483647 or a size is negative (or,
+// with one size 0, when the node count * 16 does).
+bool GridSizeAllowed(int32_t nx, int32_t ny);
+
 // Memory mode: 0 or -2 (without fill) set the store up on first access;
-// 1 forces memory; other values (or fill) set it up now. Null when
-// Nx * Ny * 16 exceeds 2147483647, a size is negative, or the store cannot
-// be set up.
+// 1 forces memory; other values (or fill) set it up now. Null when the
+// size is not allowed or the store cannot be set up.
 ElevationGrid* CreateGrid(double originX, double originY, double stepX, double stepY, int32_t nx,
                           int32_t ny, int memoryMode, bool fill);
 // Binary ("BMGD") form first, then the text form. Null on failure (see

@@ -63,27 +63,29 @@ int LittleUInt16(const unsigned char* p) { return p[0] | p[1] << 8; }
 
 bool EqualNoCase(const std::string& a, const std::string& b) { return EqualAsciiNoCase(a, b); }
 
-// Drops every block of `window` lines that repeats the block before it.
+// Drops every block of `window` lines that repeats the block kept before
+// it (compacting, so a long run of repeats costs no more than one pass).
 bool DropRepeats(std::vector<std::string>& lines, std::size_t window) {
+  std::vector<std::string> kept;
+  kept.reserve(lines.size());
   bool removed = false;
-  std::size_t i = window;
-  while (i + window <= lines.size()) {
-    bool same = true;
-    for (std::size_t k = 0; k < window && same; ++k) same = EqualNoCase(lines[i + k], lines[i - window + k]);
+  for (std::size_t i = 0; i < lines.size();) {
+    bool same = kept.size() >= window && i + window <= lines.size();
+    for (std::size_t k = 0; k < window && same; ++k)
+      same = EqualNoCase(lines[i + k], kept[kept.size() - window + k]);
     if (same) {
-      lines.erase(lines.begin() + std::ptrdiff_t(i), lines.begin() + std::ptrdiff_t(i + window));
+      i += window;
       removed = true;
     } else {
-      ++i;
+      kept.push_back(std::move(lines[i++]));
     }
   }
+  lines = std::move(kept);
   return removed;
 }
 
 void RemoveRepeatedNotes(std::vector<std::string>& notes) {
-  bool removed = DropRepeats(notes, 1000);
-  removed = DropRepeats(notes, 100) || removed;
-  if (removed) DropRepeats(notes, 10);
+  for (std::size_t window : {1000, 100, 10, 1}) DropRepeats(notes, window);
 }
 
 // The reading progress as the callers see it.
@@ -172,6 +174,8 @@ OpenResult OpenBinary(const char* path, GridProgressFunction progress, int mode,
   if (!FiniteGeometry(ox, oy, sx, sy) || (nodeSize == 2 && !FiniteGeometry(base, valueStep, 0, 0)))
     return fail(84, "origin, step or value scale is not a finite number");
   if (nx < 0 || ny < 0) return fail(116, "negative grid size");
+  if (!GridSizeAllowed(nx, ny))
+    return fail(116, "grid of " + std::to_string(nx) + " x " + std::to_string(ny) + " cannot be held");
   int64_t nodes = (int64_t(nx) + 1) * (int64_t(ny) + 1);
   int64_t end = offset + nodes * nodeSize;
   // Checked before anything is allocated for the nodes.
