@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "containers/zn_list.h"
@@ -133,6 +134,107 @@ class ZnTIN : public ZnBasicModel {
   ZnShape* TraceFace(int32_t edge, int side, int mode, int report, int marked);
   void FillLoops(const std::vector<ZnLoop>& faces, const std::vector<ZnLoop>* keepEmpty);
   std::vector<ZnLoop> ComputeOutlineLoops(int holes, int useCache, int silent);
+
+  // ---- validation and repair (tin_checks.cpp, tin_repair.cpp, tin_compact.cpp, crossing_edges.cpp) ----
+  // Repair counters, reset at the start of each repair run.
+  int32_t tinyAreaTriangles = 0;
+  int32_t tinyHeightTriangles = 0;
+  int32_t shortOrThinTriangles = 0;
+  int32_t fanProblems = 0;
+
+  // Whole-surface validation without changing the surface. Appends one
+  // short text per defect found and returns true when there is none. The
+  // texts (ids are current ids):
+  //   "triangle N: its edges do not close"        edges do not form a triangle
+  //   "triangle N: edge E does not record it"     a side reference without the
+  //                                               matching slot on the edge
+  //   "edge E: end point P is missing"            an edge ends at no point
+  //   "edge E: side triangle T is missing"        a slot names no triangle
+  //   "edge E: side triangle T does not use it"   a slot names a triangle
+  //                                               that has not this edge
+  //   "point P: edge E does not end here"         a stale connect entry
+  //   "triangle N: tiny area"                     plan area below the repair
+  //   "triangle N: tiny height"                   threshold (5 x tolerance),
+  //   "triangle N: short or thin"                 height, shortest side or
+  //                                               side ratio likewise
+  //   "point P: broken fan"                       triangles round the point
+  //                                               missing, overlapping or
+  //                                               not recorded on both edges
+  //   "edge E: no triangle on either side"        a loose edge (reported only
+  //   "point P: isolated"                         when the surface has
+  //                                               triangles), a point with
+  //                                               fewer than two edges
+  //   "structure: triangle area S differs from area inside the outline O"
+  //                                               the structure checks fail
+  //                                               (a load would rebuild it)
+  bool ValidateSurface(std::vector<std::string>* defects);
+  // Both structure checks a load applies: CheckGridAndArea and the relative
+  // CheckAreaBalance. False means the surface should be rebuilt.
+  bool PassesStructureChecks();
+  // True when the surface passes: a point off the tolerance grid passes at
+  // once, else the absolute area balance decides.
+  bool CheckGridAndArea();
+  // True when the summed triangle area matches the area inside the outline
+  // within 1e-6 (absolute) or 1e-6 of it (relative).
+  bool CheckAreaBalance(int absolute);
+  // True when the point's fan of triangles has a problem; inconsistent
+  // triangles go to `collected`. `repair` creates missing triangles and
+  // resolves overlapping edges; `allEdges` also orders edges without
+  // triangles.
+  bool CheckPointFan(int32_t point, std::vector<int32_t>* collected, int repair, int allEdges);
+  // True when the triangle is tiny, short or thin (threshold tolerance x
+  // factor); unless `checkOnly` it is repaired and the triangles round the
+  // surviving point go to `again`. `force` treats it as a problem.
+  bool CheckTinyTriangle(int32_t tri, std::vector<int32_t>* again, int checkOnly, int force,
+                         double factor);
+  // Checks and repairs every point fan and every small triangle; returns
+  // the number of problem triangles still counted (0 when the merge switch
+  // is off).
+  int CheckRepairTinyHeightTriangles(double factor);
+  // Moves point `from` onto its neighbour `into` (joined by an edge),
+  // keeping the triangles round it; false when the edge is missing or a
+  // triangle would fold or the fans would not stay simple.
+  bool CollapseEdge(int32_t from, int32_t into);
+  // Removes the sliver triangle by splitting its longest side at the vertex
+  // opposite it; false when that is not possible.
+  bool SplitLongestSide(int32_t tri);
+
+  // Triangulates again from the source's points and hard edges (this
+  // surface when null), keeping the source's outline and edge marks.
+  void Rebuild(ZnTIN* source = nullptr);
+  // A copy of the selected triangles with their vertices and edges (all;
+  // only category 1; only colour `colour`; or only the ids in `selection`).
+  // Into `target` when given, else a new surface the caller owns.
+  ZnTIN* CopySurface(int categoryOneOnly = 0, int oneColour = 0, int colour = 0,
+                     const std::vector<int32_t>* selection = nullptr, ZnTIN* target = nullptr);
+  // Copies the marks of the source's edges onto edges joining the same
+  // locations here; returns how many.
+  int CopyEdgeProperties(ZnTIN* source, int copyPoints, int copyEdges);
+  void RemoveDisconnectedEdges();
+  void RemoveIsolatedPoints();
+  void RemoveShapesByCategory(int categoryOne, int categoryZero, int alsoEdges);
+
+  // Closes the holes in the id ranges of points, edges and triangles,
+  // keeping every reference consistent. Always true.
+  bool Compact();
+  // Give the object the free id `to`; false when `from` is missing or `to`
+  // is taken.
+  bool MovePointId(int32_t from, int32_t to);
+  bool MoveEdgeId(int32_t from, int32_t to);
+  bool MoveShapeId(int32_t from, int32_t to);
+
+  // Splits crossing edges so that the edge network is planar: 0 when done,
+  // the pending cancel request's value when cancelled.
+  int IntersectEdges();
+  // 1 when edge `edge` was split at a crossing with another edge.
+  int IntersectEdge(int32_t edge, int laterOnly, int32_t firstEdge);
+  // Replaces the edge by two through point `point` on it; the id of the
+  // piece from the lower-id end, or 0 when the point is not on the edge.
+  int32_t SplitEdge(int32_t edge, int32_t point);
+  // The library's cancel request, polled between edges by long runs; a
+  // positive value asks to stop. Taking it clears it.
+  static void RequestCancel(int value);
+  static int TakeCancelRequest();
 
   // ---- state ----
   int IsTrue3D() const { return true3D_; }

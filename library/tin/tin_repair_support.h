@@ -1,0 +1,41 @@
+// Helpers shared by the surface checks and repairs.
+#pragma once
+
+#include <cstdint>
+
+#include "tin/zn_tin.h"
+
+// The three corners of a triangle from its edges' ends, without the
+// corruption message; false when the edges do not close or a point is
+// missing.
+bool TriangleCorners(const ZnTIN& tin, int32_t id, int32_t v[3]);
+
+// True when the edge records triangle `tri` on one of its sides.
+bool TriangleOnEdge(const ZnUniEdge* edge, int32_t tri);
+
+// True when a point's x or y is off the grid of the tolerance.
+bool OffToleranceGrid(const ZnTIN& tin);
+
+// What the small-triangle check finds in one triangle.
+struct TriangleFindings {
+  bool resolved = false;
+  bool tinyArea = false;
+  bool tinyHeight = false;
+  bool shortSided = false;
+  bool thin = false;
+  int32_t apex = 0;            // the vertex opposite the longest side
+  int32_t shortA = 0, shortB = 0;  // the ends of the shortest side
+  bool Problem() const { return tinyArea || tinyHeight || shortSided || thin; }
+};
+TriangleFindings InspectTriangle(const ZnTIN& tin, int32_t id, double threshold, bool force);
+
+// Edges of the point that still exist and end there.
+inline int LiveEdgeCount(const ZnTIN& tin, int32_t point) {
+  const ZnPoint* p = tin.GetPoint(point);
+  int count = 0;
+  for (int slot = p->connect.Next(0); slot; slot = p->connect.Next(slot)) {
+    const ZnBasicEdge* edge = tin.GetEdge(p->connect.Get(slot));
+    if (edge && (edge->first == point || edge->second == point)) ++count;
+  }
+  return count;
+}
