@@ -4,6 +4,7 @@
 // positions with holes; 0 means none.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -337,6 +338,42 @@ class ZnTIN : public ZnBasicModel {
   }
   qsString& FileName() { return fileName_; }
 
+  // ---- foreign imports (dxf_import.cpp, mesh_import.cpp, grid_import.cpp) ----
+  // After every import LastImportError() tells what went wrong, empty when
+  // nothing did: "<path>: line <n>: <what>" for DXF and mesh text,
+  // "<path>: byte <n>: <what>" or "<path>: line <n>: <what>" for grids. A
+  // DXF or mesh import that met a bad record keeps what it read before it
+  // and sets loadError.
+  struct DxfLayer {
+    std::string name;
+    int colour = 0;
+  };
+  // 1; 0 when the file cannot be opened.
+  int ImportDxfFaces(const char* path, int triangulate);
+  // 1 imported; 0 when the file is not in the mesh format (nothing changed).
+  int ImportMesh(const char* path);
+  // 1 done; 0 cancelled (what was added stays) or no grid to import. The
+  // `method` is InterpolateGrid's (1, 2 or 3) for centre points.
+  int ImportGrid(const char* path, int triangulate, int centreAlways, int centreWhenWarped,
+                 int method);
+  int ImportGrid(class ElevationGrid* grid, int triangulate, int centreAlways,
+                 int centreWhenWarped, int method);
+  // Asks a running grid import to stop (any thread); the import polls it at
+  // every node and clears it when it stops.
+  void RequestCancel() { cancelRequest_.store(1); }
+  bool CancelRequested() const { return cancelRequest_.load() != 0; }
+  const std::string& LastImportError() const { return importError_; }
+  // The layers of the last DXF import (they do not shape the surface).
+  const std::vector<DxfLayer>& ImportedLayers() const { return importedLayers_; }
+
+ private:
+  int ImportGridNodes(class ElevationGrid* grid, int triangulate, int centreAlways,
+                      int centreWhenWarped, int method);
+  std::string importError_;
+  std::vector<DxfLayer> importedLayers_;
+  std::atomic<int> cancelRequest_{0};
+
+ public:
   // ---- stored surfaces (revisions) ----
   // Takes ownership of `surface` and gives it the properties "mark",
   // "revision" and "active" (0).
