@@ -121,10 +121,36 @@ std::unique_ptr<ZnTIN> LoadSurface(const std::string& path, InputFormat format, 
       held.Release();
       return surface;
     }
+    case InputFormat::kDxf:
+    case InputFormat::kMesh:
+    case InputFormat::kGridBinary:
+    case InputFormat::kGridText: {
+      std::unique_ptr<ZnTIN> surface = NewSurface(options.tolerance);
+      HeldConsole held;
+      Progress::Begin("Importing " + path);
+      int imported = 0;
+      if (format == InputFormat::kDxf) {
+        imported = surface->ImportDxfFaces(path.c_str(), 1);
+      } else if (format == InputFormat::kMesh) {
+        imported = surface->ImportMesh(path.c_str());
+      } else {
+        // Centre points of warped cells take the chosen interpolation.
+        imported = surface->ImportGrid(path.c_str(), 1, 0, 1, options.gridMethod);
+      }
+      Progress::End();
+      const std::string& why = surface->LastImportError();
+      if (!imported || surface->loadError || !why.empty()) {
+        // The importer's texts start with the path already.
+        std::string text = why.empty() ? path + ": cannot be read as " + FormatName(format) : why;
+        Fail(kUsageError, "zntin: " + text);
+      }
+      held.Release();
+      return surface;
+    }
     default:
       break;
   }
-  Fail(kUsageError, "zntin: " + path + ": " + FormatName(format) + " files cannot be read by this build of zntin");
+  Fail(kUsageError, "zntin: " + path + ": not a surface zntin reads (" + FormatName(format) + ")");
 }
 
 std::unique_ptr<ZnModel> LoadSolid(const std::string& path, InputFormat format) {
