@@ -89,6 +89,7 @@ void Write(benchmark::State& state, const char* extension) {
 }
 BENCHMARK_CAPTURE(Write, obj, "obj")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(Write, stl, "stl")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(Write, tin, "tin")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void EndToEnd(benchmark::State& state, const char* extension) {
   Files& files = TheFiles();
@@ -98,6 +99,6 @@ void EndToEnd(benchmark::State& state, const char* extension) {
     if (status != 0) state.SkipWithError("zntin triangulate failed");
   }
 }
-BENCHMARK_CAPTURE(EndToEnd, obj, "obj")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(EndToEnd, tin, "tin")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
