@@ -147,7 +147,7 @@ bool ZnModel::ReadModelFile(const char* path, int defaultColour) {
             if (!v[i] || !v[i + 1] || v[i] == v[i + 1]) continue;
             int32_t edgeId = AddEdge(v[i], v[i + 1], 0);
             if (ZnEdge* edge = GetModelEdge(edgeId)) {
-              edge->AddConnect(id);
+              ConnectShape(edge, id, true);
               face->edges.Add(edgeId);
             }
           }

@@ -6,6 +6,7 @@
 #include "containers/zn_list.h"
 #include "qs_string/localisation.h"
 #include "tin/console.h"
+#include "tin/model_load_index.h"
 #include "tin/plane_geometry.h"
 
 namespace {
@@ -102,16 +103,42 @@ int32_t ZnModel::FindClosestPoint(const ZnPoint& point, double radius) {
 int32_t ZnModel::AddPoint(double x, double y, double z, double factor) {
   // A location that is not finite cannot be indexed or compared.
   if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return 0;
+  const double radius = mergeTolerance_ * factor;
+  const bool indexed = loadIndex_ && loadIndex_->Usable(radius);
+  if (indexed)
+    if (int32_t id = loadIndex_->FindRecent(x, y, z)) return id;
   ZnPoint* point = NewPoint(x, y, z);
   if (!point) return 0;
   point->AddRef();  // held here until the index has answered
-  int32_t id = points_.InsertOrFind(point, mergeTolerance_ * factor);
+  int32_t id = points_.InsertOrFind(point, radius);
   if (points_.Get(id) != point) {
     FreePoint(point);
-    return id;
+  } else {
+    point->DropRef();
   }
-  point->DropRef();
+  // A merged location is remembered too: it comes again at the next facet.
+  if (indexed && id) loadIndex_->NotePoint(id, x, y, z);
   return id;
+}
+
+void ZnModel::BeginLoadIndex() {
+  // Only a model that starts empty has all its elements seen by the index.
+  if (!loadLookups_ || CountPoints() || CountEdges() || points_.GetCount() || edges_.GetCount())
+    return;
+  loadIndex_ = std::make_unique<ModelLoadIndex>(mergeTolerance_);
+}
+
+void ZnModel::EndLoadIndex() { loadIndex_.reset(); }
+
+void ZnModel::ConnectShape(ZnEdge* edge, int32_t shapeId, bool fresh) {
+  if (!edge) return;
+  if (!fresh) {
+    edge->AddConnect(shapeId);
+    return;
+  }
+  int last = edge->shapes.GetCount();
+  if (last && edge->shapes.Get(last) && edge->shapes.Get(last)->GetId() == shapeId) return;
+  edge->shapes.AddToFreeSlot(new ZnObject(shapeId));
 }
 
 // ---- edges --------------------------------------------------------------------
@@ -125,19 +152,46 @@ int32_t ZnModel::AddEdge(int32_t a, int32_t b, double value) {
   if (!pa || !pb) return 0;
   ZnEdge probe(a, b, value);
   double lower = probe.GetValue(0), higher = probe.GetValue(1), signedValue = probe.GetValue(2);
-  for (int slot = pa->connect.Next(0); slot; slot = pa->connect.Next(slot)) {
-    const ZnBasicEdge* other = edges_.Get(pa->connect.Get(slot));
-    if (!other) continue;
-    if (std::fabs(other->GetValue(0) - lower) <= 1e-6 &&
-        std::fabs(other->GetValue(1) - higher) <= 1e-6 &&
-        std::fabs(other->GetValue(2) - signedValue) <= 1e-6)
-      return pa->connect.Get(slot);
+  if (loadIndex_ && !loadIndex_->HasEdgeTable() &&
+      pa->connect.GetCount() > ModelLoadIndex::kScanLimit) {
+    // A point with very many edges: scanning them for every new one would
+    // make the load quadratic.
+    std::vector<std::pair<int32_t, int32_t>> ends(std::size_t(edges_.GetCount()), {0, 0});
+    for (int id = edges_.Next(0); id; id = edges_.Next(id))
+      ends[std::size_t(id - 1)] = {edges_.Get(id)->Lower(), edges_.Get(id)->Higher()};
+    loadIndex_->BuildEdgeTable(ends);
+  }
+  if (loadIndex_ && loadIndex_->HasEdgeTable()) {
+    // The first equal edge in the order of the scan below: during a load
+    // into an empty model a point lists its edges in the order they were made.
+    for (int32_t id = loadIndex_->FirstEdge(probe.Lower(), probe.Higher()); id;
+         id = loadIndex_->NextEdge(id)) {
+      const ZnBasicEdge* other = edges_.Get(id);
+      if (other && std::fabs(other->GetValue(2) - signedValue) <= 1e-6) return id;
+    }
+  } else {
+    for (int slot = pa->connect.Next(0); slot; slot = pa->connect.Next(slot)) {
+      const ZnBasicEdge* other = edges_.Get(pa->connect.Get(slot));
+      if (!other) continue;
+      if (std::fabs(other->GetValue(0) - lower) <= 1e-6 &&
+          std::fabs(other->GetValue(1) - higher) <= 1e-6 &&
+          std::fabs(other->GetValue(2) - signedValue) <= 1e-6)
+        return pa->connect.Get(slot);
+    }
   }
   ZnEdge* edge = NewEdge(a, b, value);
   int32_t id = edges_.Add(edge);
   edge->SetId(id);
-  pa->AddConnect(id);
-  if (pb != pa) pb->AddConnect(id);
+  if (loadIndex_) {
+    if (loadIndex_->HasEdgeTable()) loadIndex_->AddEdge(id, probe.Lower(), probe.Higher());
+    // A load leaves no holes in the lists: appending is what filling the
+    // first free slot would do, without looking for one.
+    pa->connect.Add(id);
+    if (pb != pa) pb->connect.Add(id);
+  } else {
+    pa->AddConnect(id);
+    if (pb != pa) pb->AddConnect(id);
+  }
   InvalidateExtent();
   if (edgeIndex_) {
     if (edgeIndex_->NeedsRebuild()) {
@@ -189,7 +243,7 @@ int32_t ZnModel::AddTriangleFace(int32_t p1, int32_t p2, int32_t p3, bool solid)
     int32_t edgeId = AddEdge(corner[i], corner[i + 1], 0);
     if (!edgeId) continue;
     face->edges.Add(edgeId);
-    edges_.Get(edgeId)->AddConnect(id);
+    ConnectShape(GetModelEdge(edgeId), id, true);
   }
   face->kind = solid ? 6 : 4;
   return id;

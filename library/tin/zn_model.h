@@ -13,6 +13,7 @@
 #include "tin/zn_shape.h"
 
 class ZnListLong;
+class ModelLoadIndex;
 
 class ZnModel : public ZnBasicModel {
  public:
@@ -79,6 +80,9 @@ class ZnModel : public ZnBasicModel {
   RegionQuadTree* GetEdgeIndex() const { return edgeIndex_.get(); }
   // Discards the edge index and enters every edge into a new one.
   void BuildEdgeIndex();
+  // Loads into an empty model use look-ups of their own in place of the
+  // full merge search and edge scan (on by default; off to compare).
+  void SetLoadLookups(bool on) { loadLookups_ = on; }
 
  private:
   bool EnterEdgeExtent(int32_t id);
@@ -90,8 +94,17 @@ class ZnModel : public ZnBasicModel {
   void FinishLoad(double scale, int orientationTest);
   void InsideOutTest();
   void PropagateOrientation(int32_t seed, std::vector<uint8_t>& done);
+  // While a load fills an empty model: look-ups that spare the full merge
+  // search and the scan of a point's edges (see model_load_index.h).
+  void BeginLoadIndex();
+  void EndLoadIndex();
+  // Adds a shape id to an edge; `fresh`: the shape was made by this load
+  // step, so only the edge's latest entry can already name it.
+  void ConnectShape(ZnEdge* edge, int32_t shapeId, bool fresh);
 
   std::unique_ptr<RegionQuadTree> edgeIndex_;
+  std::unique_ptr<ModelLoadIndex> loadIndex_;
+  bool loadLookups_ = true;
   double mergeTolerance_ = 1e-6;
   ZnPoint3 extentMin_{kInvalidMin, kInvalidMin, kInvalidMin};
   ZnPoint3 extentMax_{kInvalidMax, kInvalidMax, kInvalidMax};
