@@ -167,6 +167,14 @@ void ZnModel::FinishLoad(double scale, int orientationTest) {
     InvalidateExtent();
   }
   if (orientationTest == 1) InsideOutTest();
+  if (progressMeter_) progressMeter_->End();
+}
+
+void ZnModel::ReportLoadProgress(long consumed, long size) {
+  if (!progressMeter_ || size <= 0 || consumed < 0) return;
+  long long percent = (static_cast<long long>(consumed) * 100 + size - 1) / size;
+  // Record lengths are counted as written, which can run past the file's end.
+  progressMeter_->Update(percent > 100 ? 100 : int(percent));
 }
 
 double ZnModel::MeanFacing() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tin/geometry_constants.h"
+#include "tin/model_progress.h"
 #include "tin/zn_basic_model.h"
 #include "tin/zn_edge.h"
 #include "tin/zn_shape.h"
@@ -83,6 +84,9 @@ class ZnModel : public ZnBasicModel {
   // Loads into an empty model use look-ups of their own in place of the
   // full merge search and edge scan (on by default; off to compare).
   void SetLoadLookups(bool on) { loadLookups_ = on; }
+  // The meter that loads of model files and binary STL report to (null: none).
+  void SetProgressMeter(ZnProgressMeter* meter) { progressMeter_ = meter; }
+  ZnProgressMeter* GetProgressMeter() const { return progressMeter_; }
 
  private:
   bool EnterEdgeExtent(int32_t id);
@@ -91,7 +95,10 @@ class ZnModel : public ZnBasicModel {
   // Binary STL: -1 when the file is not binary STL by its size.
   int ReadBinaryStl(const char* path);
   // Scaling and the inside-out test, after the records are read.
+  // Ends the progress meter too.
   void FinishLoad(double scale, int orientationTest);
+  // The meter at `consumed` of `size` bytes, in per cent rounded up.
+  void ReportLoadProgress(long consumed, long size);
   void InsideOutTest();
   void PropagateOrientation(int32_t seed, std::vector<uint8_t>& done);
   // While a load fills an empty model: look-ups that spare the full merge
@@ -105,6 +112,7 @@ class ZnModel : public ZnBasicModel {
   std::unique_ptr<RegionQuadTree> edgeIndex_;
   std::unique_ptr<ModelLoadIndex> loadIndex_;
   bool loadLookups_ = true;
+  ZnProgressMeter* progressMeter_ = nullptr;
   double mergeTolerance_ = 1e-6;
   ZnPoint3 extentMin_{kInvalidMin, kInvalidMin, kInvalidMin};
   ZnPoint3 extentMax_{kInvalidMax, kInvalidMax, kInvalidMax};
