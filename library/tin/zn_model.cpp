@@ -27,9 +27,41 @@ double Length(const ZnPoint3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z 
 
 // ---- ZnShape's model geometry ----------------------------------------------
 
+namespace {
+
+// Widens a plan box by the arc of a bulged edge from a to b (bulge: the
+// tangent of a quarter of the included angle, positive turning
+// anticlockwise). The arc's x and y extremes are the circle's axis points
+// that lie on it; its z runs between the ends, which the box holds already.
+void ExtendByArc(const ZnPoint& a, const ZnPoint& b, double bulge, ZnPoint3& min, ZnPoint3& max) {
+  const double dx = b.x - a.x, dy = b.y - a.y, chord = std::hypot(dx, dy);
+  if (bulge == 0 || !std::isfinite(bulge) || !(chord > 0)) return;
+  // The arc's middle lies the sagitta off the chord's middle, to the right
+  // of a -> b for an anticlockwise arc.
+  const double nx = dy / chord, ny = -dx / chord;
+  const double sagitta = bulge * chord / 2;
+  const double radius = (chord * chord / 4 + sagitta * sagitta) / (2 * std::fabs(sagitta));
+  const double offset = sagitta - std::copysign(radius, sagitta);
+  const double cx = (a.x + b.x) / 2 + offset * nx, cy = (a.y + b.y) / 2 + offset * ny;
+  const double sweep = 4 * std::atan(bulge);
+  const double start = std::atan2(a.y - cy, a.x - cx);
+  for (int quadrant = 0; quadrant < 4; ++quadrant) {
+    const double angle = quadrant * M_PI / 2;
+    // How far the arc turns from a to reach this axis point.
+    double turn = sweep > 0 ? angle - start : start - angle;
+    turn = std::fmod(turn, 2 * M_PI);
+    if (turn < 0) turn += 2 * M_PI;
+    if (turn > std::fabs(sweep)) continue;
+    const double x = cx + radius * std::cos(angle), y = cy + radius * std::sin(angle);
+    min.x = std::fmin(min.x, x), min.y = std::fmin(min.y, y);
+    max.x = std::fmax(max.x, x), max.y = std::fmax(max.y, y);
+  }
+}
+
+}  // namespace
+
 void ZnShape::ExtendBoundingBox(const ZnBasicModel& model, ZnPoint3& min, ZnPoint3& max) const {
-  auto extend = [&](int32_t id) {
-    const ZnPoint* p = model.GetPoint(id);
+  auto extend = [&](const ZnPoint* p) {
     if (!p) return;
     min = {std::fmin(min.x, p->x), std::fmin(min.y, p->y), std::fmin(min.z, p->z)};
     max = {std::fmax(max.x, p->x), std::fmax(max.y, p->y), std::fmax(max.z, p->z)};
@@ -37,9 +69,17 @@ void ZnShape::ExtendBoundingBox(const ZnBasicModel& model, ZnPoint3& min, ZnPoin
   for (int slot = edges.Next(0); slot; slot = edges.Next(slot)) {
     const ZnBasicEdge* edge = model.GetEdge(std::abs(edges.Get(slot)));
     if (!edge) continue;
-    extend(edge->first);
-    extend(edge->second);
+    const ZnPoint* first = model.GetPoint(edge->first);
+    const ZnPoint* second = model.GetPoint(edge->second);
+    extend(first);
+    extend(second);
     if (kind == kLine || kind == kPoint) break;
+    // A face's outline follows its bulged edges: the box takes their arcs.
+    const auto* bulged = dynamic_cast<const ZnEdge*>(edge);
+    const ZnPoint* lower = model.GetPoint(edge->Lower());
+    const ZnPoint* higher = model.GetPoint(edge->Higher());
+    if (bulged && first && second && lower && higher)
+      ExtendByArc(*lower, *higher, bulged->GetValue(2), min, max);
   }
 }
 
