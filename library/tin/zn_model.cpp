@@ -1,6 +1,7 @@
 #include "tin/zn_model.h"
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "containers/zn_list.h"
@@ -46,11 +47,11 @@ void ExtendByArc(const ZnPoint& a, const ZnPoint& b, double bulge, ZnPoint3& min
   const double sweep = 4 * std::atan(bulge);
   const double start = std::atan2(a.y - cy, a.x - cx);
   for (int quadrant = 0; quadrant < 4; ++quadrant) {
-    const double angle = quadrant * M_PI / 2;
+    const double angle = quadrant * std::numbers::pi / 2;
     // How far the arc turns from a to reach this axis point.
     double turn = sweep > 0 ? angle - start : start - angle;
-    turn = std::fmod(turn, 2 * M_PI);
-    if (turn < 0) turn += 2 * M_PI;
+    turn = std::fmod(turn, 2 * std::numbers::pi);
+    if (turn < 0) turn += 2 * std::numbers::pi;
     if (turn > std::fabs(sweep)) continue;
     const double x = cx + radius * std::cos(angle), y = cy + radius * std::sin(angle);
     min.x = std::fmin(min.x, x), min.y = std::fmin(min.y, y);
