@@ -10,6 +10,8 @@ packages=(
   libcgal-dev
   libgmp-dev
   libmpfr-dev
+  gdal-bin
+  libmeshoptimizer-dev
   libsqlite3-dev sqlite3 zlib1g-dev libtinyxml-dev libglew-dev
   libgl-dev libglx-dev libgl1-mesa-dri libglx-mesa0 libpng-dev
   libegl-dev

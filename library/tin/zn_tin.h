@@ -152,10 +152,11 @@ class ZnTIN : public ZnBasicModel {
   //   "edge E: side triangle T does not use it"   a slot names a triangle
   //                                               that has not this edge
   //   "point P: edge E does not end here"         a stale connect entry
-  //   "triangle N: tiny area"                     plan area below the repair
-  //   "triangle N: tiny height"                   threshold (5 x tolerance),
-  //   "triangle N: short or thin"                 height, shortest side or
-  //                                               side ratio likewise
+  //   "triangle N: tiny height"                   a flat triangle whose apex
+  //                                               lies on its longest side
+  //                                               within the tolerance
+  //   "triangle N: short side"                    a side is shorter than
+  //                                               5 x tolerance
   //   "point P: broken fan"                       triangles round the point
   //                                               missing, overlapping or
   //                                               not recorded on both edges
@@ -292,6 +293,16 @@ class ZnTIN : public ZnBasicModel {
   ZnList& StoredSurfaces() { return storedSurfaces_; }
   int CountStoredSurfaces() const { return storedSurfaces_.CountItems(); }
   ZnUniRecord& Properties() { return properties_; }
+
+  // ---- contouring and simplification (tin_utilities.cpp, simplify.cpp) ----
+  // Replaces the surface by one with fewer triangles that stays within
+  // `maxError` of it in elevation everywhere. The ends of hard and held
+  // edges never move; triangle colours and edge marks are carried over.
+  // The closing report ("N triangles reduced to M.") goes to the progress
+  // sink, and to the user (or, when quiet, the debugger output).
+  //   surface.SetProgressSink(sink);  // optional
+  //   surface.Simplify(0.5);
+  void Simplify(double maxError);
 
   // Public state read and written by the algorithms built on the surface.
   int32_t failedBreaklines = 0;
