@@ -153,11 +153,12 @@ int32_t ZnModel::AddPoint(double x, double y, double z, double factor) {
   point->AddRef();  // held here until the index has answered
   int32_t id = points_.InsertOrFind(point, radius);
   if (points_.Get(id) != point) {
+    // A merged location is not remembered: a point made later may lie
+    // nearer to it, and the search would then answer with that one.
     FreePoint(point);
-  } else {
-    point->DropRef();
+    return id;
   }
-  // A merged location is remembered too: it comes again at the next facet.
+  point->DropRef();
   if (indexed && id) loadIndex_->NotePoint(id, x, y, z);
   return id;
 }

@@ -107,6 +107,21 @@ std::vector<LookupCase> Cases() {
       "endsolid s\n";
   cases.push_back({"zeros_near_points_repeated_vertex", ".stl",
                    std::vector<uint8_t>(ascii.begin(), ascii.end())});
+  // A location merged into one point, then a point made nearer to it: when
+  // the location comes again the search answers with the nearer one.
+  std::string nearer =
+      "solid s\n"
+      " facet normal 0 0 1\n  outer loop\n"
+      "   vertex 0 0 0\n   vertex 1 0 0\n   vertex 0 1 0\n  endloop\n endfacet\n"
+      " facet normal 0 0 1\n  outer loop\n"
+      "   vertex 0.0000009 0 0\n   vertex 1 1 0\n   vertex 0 2 0\n  endloop\n endfacet\n"
+      " facet normal 0 0 1\n  outer loop\n"
+      "   vertex 0.0000015 0 0\n   vertex 2 1 0\n   vertex 2 2 0\n  endloop\n endfacet\n"
+      " facet normal 0 0 1\n  outer loop\n"
+      "   vertex 0.0000009 0 0\n   vertex 3 3 0\n   vertex 3 4 0\n  endloop\n endfacet\n"
+      "endsolid s\n";
+  cases.push_back({"merged_location_then_a_nearer_point", ".stl",
+                   std::vector<uint8_t>(nearer.begin(), nearer.end())});
   // A model file whose first point carries many edges, two of them with the
   // same ends and different values, one record repeating an equal edge, and
   // triangle faces and shape edges on top.
