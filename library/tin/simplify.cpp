@@ -9,6 +9,7 @@
 
 #include "platform/debug_output.h"
 #include "qs_string/localisation.h"
+#include "tin/interval_timer.h"
 #include "tin/console.h"
 #include "tin/mx_qslim.h"
 #include "tin/tin_utilities.h"
@@ -121,7 +122,7 @@ void ZnTIN::Simplify(double maxError) {
   Stage(this, "Simplify3");
   bool fed = true;
   {
-    ZnStageTimer timer("feed data1");
+    IntervalTimer timer("feed data1", IsQuiet());
     for (int32_t f = model.FaceCount() - 1; f >= 0 && fed; --f) {
       const MxFace& face = model.Face(f);
       if (!face.valid) continue;
@@ -136,7 +137,7 @@ void ZnTIN::Simplify(double maxError) {
   }
   if (!fed) {
     {
-      ZnStageTimer timer("feed data2");
+      IntervalTimer timer("feed data2", IsQuiet());
       Clear();
       for (int32_t f = 0; f < model.FaceCount(); ++f) {
         const MxFace& face = model.Face(f);
@@ -161,7 +162,7 @@ void ZnTIN::Simplify(double maxError) {
       }
     }
     {
-      ZnStageTimer timer("pre-triangulate");
+      IntervalTimer timer("pre-triangulate", IsQuiet());
       for (int id = edges_.Next(0); id; id = edges_.Next(id)) {
         SetEdgeHard(id);
         SetEdgeHeld(id);
@@ -170,11 +171,13 @@ void ZnTIN::Simplify(double maxError) {
         if (ZnPoint* p = GetPoint(id); p && p->connect.CountItems() == 0) RemovePoint(id);
     }
     {
-      ZnStageTimer timer("triangulate");
+      IntervalTimer timer("triangulate", IsQuiet());
+      // The removed points leave holes in the ids; triangulation wants them closed.
+      Compact();
       triangulate(1, 0, 0, 0, 1);
     }
     {
-      ZnStageTimer timer("post-triangulate");
+      IntervalTimer timer("post-triangulate", IsQuiet());
       for (int id = edges_.Next(0); id; id = edges_.Next(id)) {
         ZnUniEdge* edge = GetUniEdge(id);
         if (!edge->IsHeld()) continue;

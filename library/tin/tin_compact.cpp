@@ -3,6 +3,7 @@
 // id follows it.
 #include <cstdlib>
 
+#include "tin/interval_timer.h"
 #include "tin/tin_repair_support.h"
 #include "tin/zn_tin.h"
 

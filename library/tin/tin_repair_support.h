@@ -42,21 +42,6 @@ inline int LiveEdgeCount(const ZnTIN& tin, int32_t point) {
   return count;
 }
 
-// Writes "Time spent in (name) is ... seconds" when it goes out of scope,
-// timed from the time of day in hundredths of a second; nothing when
-// `silent` (a quiet surface).
-class IntervalTimer {
- public:
-  IntervalTimer(const char* name, bool silent);
-  ~IntervalTimer();
-  IntervalTimer(const IntervalTimer&) = delete;
-  IntervalTimer& operator=(const IntervalTimer&) = delete;
-
- private:
-  const char* name_;
-  bool silent_;
-  long start_;
-};
 
 // Of each pair of overlapping triangles among the suspects and their
 // neighbours, removes the smaller and inserts its corners again when they

@@ -4,21 +4,15 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/debug_output.h"
 #include "qs_string/localisation.h"
 #include "tin/console.h"
+#include "tin/interval_timer.h"
 #include "tin/zn_point.h"
 
 namespace {
 
 constexpr double kLevelTolerance = 1e-6;
 constexpr int kMaximumLevels = 1000;
-
-long HundredthsOfDay() {
-  using namespace std::chrono;
-  auto now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-  return long((now / 10) % 8640000);
-}
 
 // Elevation of the triangle's plane at (x, y); NaN for a triangle without
 // plan area.
@@ -43,16 +37,6 @@ bool ContainsInPlan(const ZnPoint* const v[3], double x, double y) {
 }
 
 }  // namespace
-
-ZnStageTimer::ZnStageTimer(const char* name) : name_(name), start_(HundredthsOfDay()) {}
-
-ZnStageTimer::~ZnStageTimer() {
-  long elapsed = (HundredthsOfDay() - start_ + 8640000) % 8640000;
-  char text[256];
-  std::snprintf(text, sizeof text, "Time spent in (%s) is %f seconds \n", name_, double(elapsed) / 100.0);
-  platform::OutputDebugStringA(text);
-  std::fputs(text, stdout);
-}
 
 TinUtilities::TinUtilities(ZnTIN* surface) : surface_(surface), all_(true) {}
 
@@ -97,7 +81,6 @@ std::vector<double> TinUtilities::ContourLevels(double interval, double min, dou
 }
 
 std::unique_ptr<ZnTIN> TinUtilities::SimpleContour(double interval, double start, int quiet) {
-  ZnStageTimer timer("TinUtilities::SimpleContour");
   std::vector<double> levels;
   double power = 1;
   if (start != kNoValue) {
@@ -120,6 +103,9 @@ std::unique_ptr<ZnTIN> TinUtilities::SimpleContour(double interval, double start
     levels = ContourLevels(interval, min, max, &power);
   }
 
+  // Timed once there is something to contour; nothing to contour prints
+  // nothing.
+  IntervalTimer timer("TinUtilities::SimpleContour", quiet != 0 || surface_->IsQuiet());
   // Each triangle's elevation range, in selection order: a level then
   // visits only the triangles it can cross, in the same order as a visit
   // of them all would.

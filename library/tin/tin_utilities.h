@@ -57,17 +57,3 @@ class TinUtilities {
   std::vector<int32_t> selection_;
 };
 
-// Writes "Time spent in (name) is N seconds" to the debugger output and the
-// standard output when it goes out of scope (time of day in hundredths of a
-// second, wrapping at midnight).
-class ZnStageTimer {
- public:
-  explicit ZnStageTimer(const char* name);
-  ~ZnStageTimer();
-  ZnStageTimer(const ZnStageTimer&) = delete;
-  ZnStageTimer& operator=(const ZnStageTimer&) = delete;
-
- private:
-  const char* name_;
-  long start_;
-};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "grid_surface.h"
+#include "platform/message_box.h"
 #include "tin/mx_qslim.h"
 #include "tin/zn_point.h"
 #include "tin/zn_tin.h"
@@ -260,9 +261,23 @@ TEST(Simplify, FallsBackToTriangulationWhenTrianglesCannotBeReentered) {
   tin.SetEdgeHard(e1);
   tin.SetEdgeHard(e3);
 
-  testing::internal::CaptureStdout();
-  tin.Simplify(0.01);
-  std::string timings = testing::internal::GetCapturedStdout();
+  // Loud for this run, so that the stages' timers show on the console; the
+  // report then goes to the user, here to a handler that keeps it.
+  static std::string report;
+  report.clear();
+  platform::SetMessageBoxHandler([](platform::WindowHandle, const char* text, const char*, unsigned) {
+    report += text;
+    return platform::IDOK;
+  });
+  tin.SetQuiet(false);
+  std::string timings;
+  {
+    ConsoleCapture console;
+    tin.Simplify(0.01);
+    timings = console.Text();
+  }
+  platform::SetMessageBoxHandler(nullptr);
+  EXPECT_NE(report.find("triangles reduced to"), std::string::npos) << report;
   EXPECT_NE(timings.find("Time spent in (feed data2)"), std::string::npos);
   EXPECT_NE(timings.find("Time spent in (triangulate)"), std::string::npos);
   EXPECT_GT(tin.CountTriangles(), 0);
