@@ -2,23 +2,20 @@
 // temporary driver database, with the debugger output in a temporary file.
 #pragma once
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/read_file.h"
+#include "tests/support/spawn.h"
 #include "tests/support/temp_folder.h"
-
-extern char** environ;
 
 inline const std::string kGfxpick = ZN_BINARY_DIR "/bin/gfxpick";
 inline const std::string kInspect = ZN_BINARY_DIR "/bin/drs-inspect";
@@ -32,7 +29,16 @@ class GfxpickDriverTest : public ::testing::Test {
     trace_ = dir_ + "/trace.txt";
     kernelDir_ = dir_ + "/kernel";
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void TearDown() override {
+    // Under Wine a file a child wrote may stay open a moment after its end.
+    std::error_code error;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      std::filesystem::remove_all(dir_, error);
+      if (!error) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ADD_FAILURE() << "cannot remove " << dir_ << ": " << error.message();
+  }
 
   // The environment of a child: ours, minus anything that would redirect
   // it, plus the test's database, trace and faults.
@@ -40,9 +46,10 @@ class GfxpickDriverTest : public ::testing::Test {
                                             const std::string& trace) const {
     // The extra entries come first: the first of two same-named entries wins.
     std::vector<std::string> env(extraEnvironment_.begin(), extraEnvironment_.end());
-    for (char** e = environ; *e; ++e) {
-      std::string entry = *e;
-      if (entry.rfind("ZN_", 0) == 0 || entry.rfind("GFXPICK_", 0) == 0) continue;
+    for (const std::string& entry : CurrentEnvironment()) {
+      // The system folder stays: where the run has put the driver library.
+      bool systemFolder = entry.rfind("ZN_SYSTEM_DIR=", 0) == 0;
+      if (!systemFolder && (entry.rfind("ZN_", 0) == 0 || entry.rfind("GFXPICK_", 0) == 0)) continue;
       // No real display either: a test that wants one says so.
       if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0) continue;
       env.push_back(entry);
@@ -56,37 +63,19 @@ class GfxpickDriverTest : public ::testing::Test {
   }
 
   // Starts a program; its standard output and error go to `output`.
-  pid_t Spawn(const std::vector<std::string>& args, const std::string& faults = "",
-              const std::string& output = "/dev/null", const std::string& trace = "") const {
-    std::vector<std::string> env = ChildEnvironment(faults, trace.empty() ? trace_ : trace);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(fd, 1);
-      ::dup2(fd, 2);
-      std::vector<char*> argv, envp;
-      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-      envp.push_back(nullptr);
-      ::execve(argv[0], argv.data(), envp.data());
-      ::_exit(127);
-    }
-    return pid;
+  ProcessId Spawn(const std::vector<std::string>& args, const std::string& faults = "",
+                  const std::string& output = "/dev/null", const std::string& trace = "") const {
+    return SpawnProgram(args, ChildEnvironment(faults, trace.empty() ? trace_ : trace), output);
   }
 
-  static int Wait(pid_t pid) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
+  static int Wait(ProcessId process) { return WaitProgram(process); }
 
   // Runs gfxpick; returns its exit status; `output_` holds what it printed.
   int Gfxpick(const std::vector<std::string>& words, const std::string& faults = "") {
     std::vector<std::string> args{kGfxpick};
     args.insert(args.end(), words.begin(), words.end());
     int status = Wait(Spawn(args, faults, dir_ + "/out.txt"));
-    output_ = ReadWholeFile(dir_ + "/out.txt");
+    output_ = ReadTextOutput(dir_ + "/out.txt");
     return status;
   }
 
@@ -95,7 +84,7 @@ class GfxpickDriverTest : public ::testing::Test {
     std::vector<std::string> args{kInspect};
     args.insert(args.end(), words.begin(), words.end());
     int status = Wait(Spawn(args, "", dir_ + "/inspect.txt"));
-    return status == 0 ? ReadWholeFile(dir_ + "/inspect.txt") : "";
+    return status == 0 ? ReadTextOutput(dir_ + "/inspect.txt") : "";
   }
 
   bool HasProfile(const std::string& name) {

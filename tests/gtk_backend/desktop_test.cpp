@@ -323,7 +323,10 @@ class FileChooser : public Desktop {
   void SetUp() override {
     Desktop::SetUp();
     if (IsSkipped()) return;
-    folder_ = std::filesystem::temp_directory_path() /
+    // In the build folder, not the shared /tmp: paths are typed into the
+    // file chooser, whose completion stops taking keys where it meets a
+    // sibling folder of the same name from another run.
+    folder_ = std::filesystem::path(ZN_BINARY_DIR) / "desktop-test-folders" /
               ("gtk_backend_files_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder_);
     std::ofstream(folder_ / "game.exe") << "x";

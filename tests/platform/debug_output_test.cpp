@@ -1,4 +1,5 @@
 #include "platform/debug_output.h"
+#include "platform/process.h"
 #include "tests/support/environment.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +15,9 @@ class DebugOutput : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = std::filesystem::temp_directory_path() /
-            ("zn_debug_" + std::to_string(::getpid()) + ".txt");
+            ("zn_debug_" + std::to_string(platform::GetCurrentProcessId()) + ".txt");
     std::filesystem::remove(path_);
-    SetEnvironment("ZN_DEBUG_OUTPUT", path_.c_str());
+    SetEnvironment("ZN_DEBUG_OUTPUT", path_.string());
   }
   void TearDown() override {
     UnsetEnvironment("ZN_DEBUG_OUTPUT");
