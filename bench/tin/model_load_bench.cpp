@@ -71,6 +71,31 @@ const std::string& ModelFile() {
   return path;
 }
 
+// A fan of facets round one apex: the apex carries an edge per facet.
+constexpr int kFanFacets = 20000;
+const std::string& FanFile() {
+  static const std::string path = [] {
+    std::string p = BenchPath("_fan.stl");
+    std::vector<uint8_t> bytes(80, ' ');
+    for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(uint32_t(kFanFacets) >> (8 * i)));
+    for (int i = 0; i < kFanFacets; ++i) {
+      double a = 2 * M_PI * i / kFanFacets, b = 2 * M_PI * (i + 1) / kFanFacets;
+      const float v[3][3] = {{0, 0, 1},
+                             {float(std::cos(a)), float(std::sin(a)), 0},
+                             {float(std::cos(b)), float(std::sin(b)), 0}};
+      for (int k = 0; k < 3; ++k) Put(bytes, 0);
+      for (const auto& corner : v)
+        for (float c : corner) Put(bytes, c);
+      bytes.push_back(0), bytes.push_back(0);
+    }
+    std::FILE* f = std::fopen(p.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return p;
+  }();
+  return path;
+}
+
 long FileSize(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   std::fseek(f, 0, SEEK_END);
@@ -94,6 +119,7 @@ void RawRead(benchmark::State& state, const std::string& path) {
 void Load(benchmark::State& state, const std::string& path) {
   for (auto _ : state) {
     ZnModel model;
+    model.SetLoadLookups(state.range(1) != 0);
     model.LoadModel(path.c_str(), 1, 0, true, int(state.range(0)));
     benchmark::DoNotOptimize(model.CountShapes());
     state.PauseTiming();  // teardown is not loading
@@ -107,13 +133,34 @@ void Load(benchmark::State& state, const std::string& path) {
 
 void BM_RawReadStl(benchmark::State& state) { RawRead(state, StlFile()); }
 void BM_LoadBinaryStl(benchmark::State& state) { Load(state, StlFile()); }
+void BM_LoadFan(benchmark::State& state) {
+  for (auto _ : state) {
+    ZnModel model;
+    model.SetLoadLookups(state.range(0) != 0);
+    model.LoadModel(FanFile().c_str(), 1, 0, true, 0);
+    benchmark::DoNotOptimize(model.CountEdges());
+  }
+  state.counters["facets"] = kFanFacets;
+}
 void BM_RawReadModelFile(benchmark::State& state) { RawRead(state, ModelFile()); }
 void BM_LoadModelFile(benchmark::State& state) { Load(state, ModelFile()); }
 
 }  // namespace
 
 BENCHMARK(BM_RawReadStl)->Unit(benchmark::kMillisecond);
-// Argument: the inside-out test off (0) or on (1).
-BENCHMARK(BM_LoadBinaryStl)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+// Arguments: the inside-out test off (0) or on (1); the load's own look-ups
+// off (0: every vertex through the full merge search and edge scan, as
+// before they existed) or on (1).
+BENCHMARK(BM_LoadBinaryStl)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"inside_out", "lookups"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+// A point with very many edges; argument: the load's own look-ups off or on.
+BENCHMARK(BM_LoadFan)->Arg(0)->Arg(1)->ArgNames({"lookups"})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RawReadModelFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadModelFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_LoadModelFile)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"inside_out", "lookups"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);

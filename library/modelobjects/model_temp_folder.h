@@ -16,7 +16,9 @@ class ModelTempFolder {
   // The folder with a trailing '/', made on first use under `userFolder`
   // (when empty: the folder of the directory variable "usrdir$"), as
   // "<user folder>/<n>modelTemp<process id>/" with the first n from 1 to 999
-  // not yet taken. "" when it cannot be made.
+  // not yet taken. "" when it cannot be made. Before that, the
+  // "...modelTemp<n>" folders there of processes n that no longer run are
+  // removed with their contents.
   const char* Use();
 
   qsString path;        // the folder, removed at the end when `created`

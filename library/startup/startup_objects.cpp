@@ -204,8 +204,11 @@ bool ConstructStartupObjects() {
   });
 
   modelTempFolder = new ModelTempFolder;
+  // The model objects make and use this one folder of the process.
+  SetModelTempFolder(modelTempFolder);
   Built(13, "temporary-folder holder");
   AtExit([] {
+    SetModelTempFolder(nullptr);
     DestroyObject(modelTempFolder);
     Destroyed(13, "temporary-folder holder");
   });

@@ -62,7 +62,7 @@ int ZnTIN::ImportGridNodes(ElevationGrid* grid, int triangulate, int centreAlway
       std::snprintf(text, sizeof text, "%s ... %ld", Translate("Processing cell"), long(i));
       Progress("\r%s", text);
     }
-    if (cancelRequest_.exchange(0)) {
+    if (TakeCancelRequest() > 0) {
       ZnConsolePrint("%s", Translate("\nFunction cancelled at user request."));
       importError_ = "cancelled at node " + std::to_string(i);
       return 0;

@@ -123,19 +123,34 @@ bool ZnModel::SaveModel(const char* path, bool compact) {
 bool ZnModel::LoadModel(const char* path, double scale, int defaultColour, bool quiet,
                         int orientationTest) {
   quiet_ = quiet ? 1 : 0;
+  // The look-ups live only while the records are read: scaling and the
+  // inside-out test below move and re-link elements they do not follow.
+  struct LoadIndexScope {
+    ZnModel& model;
+    explicit LoadIndexScope(ZnModel& m) : model(m) { model.BeginLoadIndex(); }
+    ~LoadIndexScope() { model.EndLoadIndex(); }
+  };
   char extension[8];
   if (GetExtension(path, extension, sizeof extension, 4) &&
       IsStlExtension(extension)) {
-    int binary = ReadBinaryStl(path);
+    int binary;
+    {
+      LoadIndexScope scope(*this);
+      binary = ReadBinaryStl(path);
+    }
     if (binary >= 0) {
       if (!binary) return false;
       // Binary STL is loaded like a model file: scaled and tested.
       FinishLoad(scale, orientationTest);
       return true;
     }
+    LoadIndexScope scope(*this);
     return ReadAsciiStl(path);
   }
-  if (!ReadModelFile(path, defaultColour)) return false;
+  {
+    LoadIndexScope scope(*this);
+    if (!ReadModelFile(path, defaultColour)) return false;
+  }
   FinishLoad(scale, orientationTest);
   return true;
 }
@@ -152,6 +167,14 @@ void ZnModel::FinishLoad(double scale, int orientationTest) {
     InvalidateExtent();
   }
   if (orientationTest == 1) InsideOutTest();
+  if (progressMeter_) progressMeter_->End();
+}
+
+void ZnModel::ReportLoadProgress(long consumed, long size) {
+  if (!progressMeter_ || size <= 0 || consumed < 0) return;
+  long long percent = (static_cast<long long>(consumed) * 100 + size - 1) / size;
+  // Record lengths are counted as written, which can run past the file's end.
+  progressMeter_->Update(percent > 100 ? 100 : int(percent));
 }
 
 double ZnModel::MeanFacing() {

@@ -63,6 +63,7 @@ bool ZnModel::ReadModelFile(const char* path, int defaultColour) {
   long fileSize = 0;
   if (std::fseek(stream, 0, SEEK_END) == 0) fileSize = std::ftell(stream);
   std::rewind(stream);
+  if (progressMeter_) progressMeter_->Start(Translate("Loading Model..."), 0, 100);
   if (!quiet_) ZnConsolePrint("\n%s...\n", Translate("Loading edges"));
 
   std::vector<int32_t> pointIds, shapeIds;
@@ -147,7 +148,7 @@ bool ZnModel::ReadModelFile(const char* path, int defaultColour) {
             if (!v[i] || !v[i + 1] || v[i] == v[i + 1]) continue;
             int32_t edgeId = AddEdge(v[i], v[i + 1], 0);
             if (ZnEdge* edge = GetModelEdge(edgeId)) {
-              edge->AddConnect(id);
+              ConnectShape(edge, id, true);
               face->edges.Add(edgeId);
             }
           }
@@ -156,14 +157,14 @@ bool ZnModel::ReadModelFile(const char* path, int defaultColour) {
         default:
           break;
       }
-      if (++records % 5000 == 0 && !quiet_)
+      if (++records % 5000 != 0) continue;
+      ReportLoadProgress(consumed, fileSize);
+      if (!quiet_)
         ZnConsolePrint("%s %ld %s %s %ld %s%c", Translate("Loaded"), long(CountPoints()),
                        Translate("points"), Translate("and"), long(CountEdges()),
                        Translate("edges"), '\r');
     }
   }
-  (void)fileSize;
-  (void)consumed;
   std::fclose(stream);
   return true;
 }

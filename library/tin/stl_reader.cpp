@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "fileutil/buffered_file.h"
+#include "qs_string/localisation.h"
 #include "tin/zn_model.h"
 
 namespace {
@@ -39,10 +40,12 @@ int ZnModel::ReadBinaryStl(const char* path) {
     std::fclose(stream);
     return -1;
   }
+  if (progressMeter_) progressMeter_->Start(Translate("Loading Model..."), 0, 100);
   {
     BufferedFile file(stream);
     uint8_t facet[50];
     for (uint32_t i = 0; i < count && file.Read(facet, 1, 50) == 50; ++i) {
+      if (i && i % 5000 == 0) ReportLoadProgress(84 + 50 * long(i), size);
       int32_t v[3];
       for (int k = 0; k < 3; ++k) {
         const uint8_t* p = facet + 12 + 12 * k;

@@ -18,8 +18,15 @@ using namespace tinfile;
 
 namespace {
 
+// The library's own importers: a ".grd" file is a grid (imported as a
+// triangulated surface, no centre points, linear interpolation), anything
+// else is offered to the triangle-mesh importer.
+int LibraryImporter(ZnTIN& tin, const char* path, bool grid) {
+  return grid ? tin.ImportGrid(path, 1, 0, 0, 1) : tin.ImportMesh(path);
+}
+
 ZnTIN::ForeignImporter& Importer() {
-  static ZnTIN::ForeignImporter importer = nullptr;
+  static ZnTIN::ForeignImporter importer = &LibraryImporter;
   return importer;
 }
 

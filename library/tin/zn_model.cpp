@@ -1,11 +1,13 @@
 #include "tin/zn_model.h"
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "containers/zn_list.h"
 #include "qs_string/localisation.h"
 #include "tin/console.h"
+#include "tin/model_load_index.h"
 #include "tin/plane_geometry.h"
 
 namespace {
@@ -26,9 +28,41 @@ double Length(const ZnPoint3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z 
 
 // ---- ZnShape's model geometry ----------------------------------------------
 
+namespace {
+
+// Widens a plan box by the arc of a bulged edge from a to b (bulge: the
+// tangent of a quarter of the included angle, positive turning
+// anticlockwise). The arc's x and y extremes are the circle's axis points
+// that lie on it; its z runs between the ends, which the box holds already.
+void ExtendByArc(const ZnPoint& a, const ZnPoint& b, double bulge, ZnPoint3& min, ZnPoint3& max) {
+  const double dx = b.x - a.x, dy = b.y - a.y, chord = std::hypot(dx, dy);
+  if (bulge == 0 || !std::isfinite(bulge) || !(chord > 0)) return;
+  // The arc's middle lies the sagitta off the chord's middle, to the right
+  // of a -> b for an anticlockwise arc.
+  const double nx = dy / chord, ny = -dx / chord;
+  const double sagitta = bulge * chord / 2;
+  const double radius = (chord * chord / 4 + sagitta * sagitta) / (2 * std::fabs(sagitta));
+  const double offset = sagitta - std::copysign(radius, sagitta);
+  const double cx = (a.x + b.x) / 2 + offset * nx, cy = (a.y + b.y) / 2 + offset * ny;
+  const double sweep = 4 * std::atan(bulge);
+  const double start = std::atan2(a.y - cy, a.x - cx);
+  for (int quadrant = 0; quadrant < 4; ++quadrant) {
+    const double angle = quadrant * std::numbers::pi / 2;
+    // How far the arc turns from a to reach this axis point.
+    double turn = sweep > 0 ? angle - start : start - angle;
+    turn = std::fmod(turn, 2 * std::numbers::pi);
+    if (turn < 0) turn += 2 * std::numbers::pi;
+    if (turn > std::fabs(sweep)) continue;
+    const double x = cx + radius * std::cos(angle), y = cy + radius * std::sin(angle);
+    min.x = std::fmin(min.x, x), min.y = std::fmin(min.y, y);
+    max.x = std::fmax(max.x, x), max.y = std::fmax(max.y, y);
+  }
+}
+
+}  // namespace
+
 void ZnShape::ExtendBoundingBox(const ZnBasicModel& model, ZnPoint3& min, ZnPoint3& max) const {
-  auto extend = [&](int32_t id) {
-    const ZnPoint* p = model.GetPoint(id);
+  auto extend = [&](const ZnPoint* p) {
     if (!p) return;
     min = {std::fmin(min.x, p->x), std::fmin(min.y, p->y), std::fmin(min.z, p->z)};
     max = {std::fmax(max.x, p->x), std::fmax(max.y, p->y), std::fmax(max.z, p->z)};
@@ -36,9 +70,17 @@ void ZnShape::ExtendBoundingBox(const ZnBasicModel& model, ZnPoint3& min, ZnPoin
   for (int slot = edges.Next(0); slot; slot = edges.Next(slot)) {
     const ZnBasicEdge* edge = model.GetEdge(std::abs(edges.Get(slot)));
     if (!edge) continue;
-    extend(edge->first);
-    extend(edge->second);
+    const ZnPoint* first = model.GetPoint(edge->first);
+    const ZnPoint* second = model.GetPoint(edge->second);
+    extend(first);
+    extend(second);
     if (kind == kLine || kind == kPoint) break;
+    // A face's outline follows its bulged edges: the box takes their arcs.
+    const auto* bulged = dynamic_cast<const ZnEdge*>(edge);
+    const ZnPoint* lower = model.GetPoint(edge->Lower());
+    const ZnPoint* higher = model.GetPoint(edge->Higher());
+    if (bulged && first && second && lower && higher)
+      ExtendByArc(*lower, *higher, bulged->GetValue(2), min, max);
   }
 }
 
@@ -102,16 +144,43 @@ int32_t ZnModel::FindClosestPoint(const ZnPoint& point, double radius) {
 int32_t ZnModel::AddPoint(double x, double y, double z, double factor) {
   // A location that is not finite cannot be indexed or compared.
   if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return 0;
+  const double radius = mergeTolerance_ * factor;
+  const bool indexed = loadIndex_ && loadIndex_->Usable(radius);
+  if (indexed)
+    if (int32_t id = loadIndex_->FindRecent(x, y, z)) return id;
   ZnPoint* point = NewPoint(x, y, z);
   if (!point) return 0;
   point->AddRef();  // held here until the index has answered
-  int32_t id = points_.InsertOrFind(point, mergeTolerance_ * factor);
+  int32_t id = points_.InsertOrFind(point, radius);
   if (points_.Get(id) != point) {
+    // A merged location is not remembered: a point made later may lie
+    // nearer to it, and the search would then answer with that one.
     FreePoint(point);
     return id;
   }
   point->DropRef();
+  if (indexed && id) loadIndex_->NotePoint(id, x, y, z);
   return id;
+}
+
+void ZnModel::BeginLoadIndex() {
+  // Only a model that starts empty has all its elements seen by the index.
+  if (!loadLookups_ || CountPoints() || CountEdges() || points_.GetCount() || edges_.GetCount())
+    return;
+  loadIndex_ = std::make_unique<ModelLoadIndex>(mergeTolerance_);
+}
+
+void ZnModel::EndLoadIndex() { loadIndex_.reset(); }
+
+void ZnModel::ConnectShape(ZnEdge* edge, int32_t shapeId, bool fresh) {
+  if (!edge) return;
+  if (!fresh) {
+    edge->AddConnect(shapeId);
+    return;
+  }
+  int last = edge->shapes.GetCount();
+  if (last && edge->shapes.Get(last) && edge->shapes.Get(last)->GetId() == shapeId) return;
+  edge->shapes.AddToFreeSlot(new ZnObject(shapeId));
 }
 
 // ---- edges --------------------------------------------------------------------
@@ -125,19 +194,46 @@ int32_t ZnModel::AddEdge(int32_t a, int32_t b, double value) {
   if (!pa || !pb) return 0;
   ZnEdge probe(a, b, value);
   double lower = probe.GetValue(0), higher = probe.GetValue(1), signedValue = probe.GetValue(2);
-  for (int slot = pa->connect.Next(0); slot; slot = pa->connect.Next(slot)) {
-    const ZnBasicEdge* other = edges_.Get(pa->connect.Get(slot));
-    if (!other) continue;
-    if (std::fabs(other->GetValue(0) - lower) <= 1e-6 &&
-        std::fabs(other->GetValue(1) - higher) <= 1e-6 &&
-        std::fabs(other->GetValue(2) - signedValue) <= 1e-6)
-      return pa->connect.Get(slot);
+  if (loadIndex_ && !loadIndex_->HasEdgeTable() &&
+      pa->connect.GetCount() > ModelLoadIndex::kScanLimit) {
+    // A point with very many edges: scanning them for every new one would
+    // make the load quadratic.
+    std::vector<std::pair<int32_t, int32_t>> ends(std::size_t(edges_.GetCount()), {0, 0});
+    for (int id = edges_.Next(0); id; id = edges_.Next(id))
+      ends[std::size_t(id - 1)] = {edges_.Get(id)->Lower(), edges_.Get(id)->Higher()};
+    loadIndex_->BuildEdgeTable(ends);
+  }
+  if (loadIndex_ && loadIndex_->HasEdgeTable()) {
+    // The first equal edge in the order of the scan below: during a load
+    // into an empty model a point lists its edges in the order they were made.
+    for (int32_t id = loadIndex_->FirstEdge(probe.Lower(), probe.Higher()); id;
+         id = loadIndex_->NextEdge(id)) {
+      const ZnBasicEdge* other = edges_.Get(id);
+      if (other && std::fabs(other->GetValue(2) - signedValue) <= 1e-6) return id;
+    }
+  } else {
+    for (int slot = pa->connect.Next(0); slot; slot = pa->connect.Next(slot)) {
+      const ZnBasicEdge* other = edges_.Get(pa->connect.Get(slot));
+      if (!other) continue;
+      if (std::fabs(other->GetValue(0) - lower) <= 1e-6 &&
+          std::fabs(other->GetValue(1) - higher) <= 1e-6 &&
+          std::fabs(other->GetValue(2) - signedValue) <= 1e-6)
+        return pa->connect.Get(slot);
+    }
   }
   ZnEdge* edge = NewEdge(a, b, value);
   int32_t id = edges_.Add(edge);
   edge->SetId(id);
-  pa->AddConnect(id);
-  if (pb != pa) pb->AddConnect(id);
+  if (loadIndex_) {
+    if (loadIndex_->HasEdgeTable()) loadIndex_->AddEdge(id, probe.Lower(), probe.Higher());
+    // A load leaves no holes in the lists: appending is what filling the
+    // first free slot would do, without looking for one.
+    pa->connect.Add(id);
+    if (pb != pa) pb->connect.Add(id);
+  } else {
+    pa->AddConnect(id);
+    if (pb != pa) pb->AddConnect(id);
+  }
   InvalidateExtent();
   if (edgeIndex_) {
     if (edgeIndex_->NeedsRebuild()) {
@@ -189,7 +285,7 @@ int32_t ZnModel::AddTriangleFace(int32_t p1, int32_t p2, int32_t p3, bool solid)
     int32_t edgeId = AddEdge(corner[i], corner[i + 1], 0);
     if (!edgeId) continue;
     face->edges.Add(edgeId);
-    edges_.Get(edgeId)->AddConnect(id);
+    ConnectShape(GetModelEdge(edgeId), id, true);
   }
   face->kind = solid ? 6 : 4;
   return id;

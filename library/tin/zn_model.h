@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "tin/geometry_constants.h"
+#include "tin/model_progress.h"
 #include "tin/zn_basic_model.h"
 #include "tin/zn_edge.h"
 #include "tin/zn_shape.h"
 
 class ZnListLong;
+class ModelLoadIndex;
 
 class ZnModel : public ZnBasicModel {
  public:
@@ -79,6 +81,12 @@ class ZnModel : public ZnBasicModel {
   RegionQuadTree* GetEdgeIndex() const { return edgeIndex_.get(); }
   // Discards the edge index and enters every edge into a new one.
   void BuildEdgeIndex();
+  // Loads into an empty model use look-ups of their own in place of the
+  // full merge search and edge scan (on by default; off to compare).
+  void SetLoadLookups(bool on) { loadLookups_ = on; }
+  // The meter that loads of model files and binary STL report to (null: none).
+  void SetProgressMeter(ZnProgressMeter* meter) { progressMeter_ = meter; }
+  ZnProgressMeter* GetProgressMeter() const { return progressMeter_; }
 
  private:
   bool EnterEdgeExtent(int32_t id);
@@ -87,11 +95,24 @@ class ZnModel : public ZnBasicModel {
   // Binary STL: -1 when the file is not binary STL by its size.
   int ReadBinaryStl(const char* path);
   // Scaling and the inside-out test, after the records are read.
+  // Ends the progress meter too.
   void FinishLoad(double scale, int orientationTest);
+  // The meter at `consumed` of `size` bytes, in per cent rounded up.
+  void ReportLoadProgress(long consumed, long size);
   void InsideOutTest();
   void PropagateOrientation(int32_t seed, std::vector<uint8_t>& done);
+  // While a load fills an empty model: look-ups that spare the full merge
+  // search and the scan of a point's edges (see model_load_index.h).
+  void BeginLoadIndex();
+  void EndLoadIndex();
+  // Adds a shape id to an edge; `fresh`: the shape was made by this load
+  // step, so only the edge's latest entry can already name it.
+  void ConnectShape(ZnEdge* edge, int32_t shapeId, bool fresh);
 
   std::unique_ptr<RegionQuadTree> edgeIndex_;
+  std::unique_ptr<ModelLoadIndex> loadIndex_;
+  bool loadLookups_ = true;
+  ZnProgressMeter* progressMeter_ = nullptr;
   double mergeTolerance_ = 1e-6;
   ZnPoint3 extentMin_{kInvalidMin, kInvalidMin, kInvalidMin};
   ZnPoint3 extentMax_{kInvalidMax, kInvalidMax, kInvalidMax};

@@ -27,7 +27,8 @@ class ZnShape : public ZnBasicShape {
   void RemoveConnect(int32_t signedEdge) override;
 
   // Extends the box by the shape's geometry: the ends of every edge it
-  // holds (a line's and a point's first edge included).
+  // holds (a line's and a point's first edge only) and, for a face, the
+  // arcs of its bulged edges.
   void ExtendBoundingBox(const ZnBasicModel& model, ZnPoint3& min, ZnPoint3& max) const;
   // +1 when the shape runs along edge `edgeId` from its first to its second
   // point, -1 against it, 0 when the neighbouring edges do not tell;

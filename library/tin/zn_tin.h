@@ -4,7 +4,6 @@
 // positions with holes; 0 means none.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -270,8 +269,9 @@ class ZnTIN : public ZnBasicModel {
   const std::string& FileErrorText() const { return fileErrorText_; }
   // Imports a file that is not native: `grid` is set for a ".grd" path (the
   // grid importer's), otherwise the file is offered to the mesh importer.
-  // 1 when it imported the file. LoadTIN fails on such files while no
-  // importer is set. Returns the previous importer.
+  // 1 when it imported the file. The library's grid and mesh importers are
+  // set from the start; LoadTIN fails on such files while none is set.
+  // Returns the previous importer.
   using ForeignImporter = int (*)(ZnTIN& tin, const char* path, bool grid);
   static ForeignImporter SetForeignImporter(ForeignImporter importer);
 
@@ -358,10 +358,8 @@ class ZnTIN : public ZnBasicModel {
                  int method);
   int ImportGrid(class ElevationGrid* grid, int triangulate, int centreAlways,
                  int centreWhenWarped, int method);
-  // Asks a running grid import to stop (any thread); the import polls it at
-  // every node and clears it when it stops.
-  void RequestCancel() { cancelRequest_.store(1); }
-  bool CancelRequested() const { return cancelRequest_.load() != 0; }
+  // A running grid import polls the library's cancel request
+  // (RequestCancel) at every node and takes it when it stops.
   const std::string& LastImportError() const { return importError_; }
   // The layers of the last DXF import (they do not shape the surface).
   const std::vector<DxfLayer>& ImportedLayers() const { return importedLayers_; }
@@ -371,7 +369,6 @@ class ZnTIN : public ZnBasicModel {
                       int centreWhenWarped, int method);
   std::string importError_;
   std::vector<DxfLayer> importedLayers_;
-  std::atomic<int> cancelRequest_{0};
 
  public:
   // ---- stored surfaces (revisions) ----

@@ -80,6 +80,8 @@ TEST_F(StartupObjectsInProcess, EveryObjectExistsOnlyBetweenStartUpAndExit) {
     CHILD_CHECK(startup::GlobalUniRecord(0) != startup::GlobalUniRecord(1));
     CHILD_CHECK(startup::SceneMutex() && startup::SceneTimerSemaphore());
     CHILD_CHECK(startup::ModelTemporaryFolder() && !startup::ModelTemporaryFolder()->created);
+    // The model objects use the start-up holder, not one of their own.
+    CHILD_CHECK(&CurrentModelTempFolder() == startup::ModelTemporaryFolder());
     CHILD_CHECK(!QsSettingsBinding::Instance().IsShutDown());
     CHILD_CHECK(!HookBinding::Instance().IsShutDown());
   });
@@ -158,6 +160,26 @@ TEST_F(StartupObjectsInProcess, CreatedTemporaryFolderIsRemovedAtExit) {
     startup::ModelTemporaryFolder()->path = kept.c_str();  // not made by this process
   });
   EXPECT_NE(platform::GetFileAttributesA(kept.c_str()), platform::INVALID_FILE_ATTRIBUTES);
+}
+
+// A folder the model objects make goes at exit with the start-up holder.
+TEST_F(StartupObjectsInProcess, FolderMadeByTheModelObjectsIsRemovedAtExit) {
+  std::string marker = folder_ + "/made.txt";
+  EXPECT_CHILD_SUCCEEDS({
+    CHILD_CHECK(startup::ConstructStartupObjects());
+    CurrentModelTempFolder().userFolder = folder_.c_str();
+    std::string made = CurrentModelTempFolder().Use();
+    CHILD_CHECK(startup::ModelTemporaryFolder()->created);
+    CHILD_CHECK(made.rfind(folder_, 0) == 0 && made.find("modelTemp") != std::string::npos);
+    std::ofstream(made + "model.mdl") << "x";
+    std::ofstream(marker) << made;
+  });
+  std::ifstream in(marker);
+  std::string made;
+  std::getline(in, made);
+  ASSERT_FALSE(made.empty());
+  EXPECT_EQ(platform::GetFileAttributesA(made.c_str()), platform::INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(platform::GetFileAttributesA(folder_.c_str()), platform::INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace

@@ -351,7 +351,6 @@ TEST_F(GridImport, NodesWithoutDataAndCentreMethods) {
   ReleaseGrid(grid);
 }
 
-ZnTIN* cancelling = nullptr;
 std::vector<std::string> sinkTexts;
 
 TEST_F(GridImport, CancelKeepsWhatWasAdded) {
@@ -359,11 +358,10 @@ TEST_F(GridImport, CancelKeepsWhatWasAdded) {
   ElevationGrid* grid = Grid(values, 100, 100);
   ConsoleCapture console;
   ZnTIN tin;
-  cancelling = &tin;
   sinkTexts.clear();
   tin.SetProgressSink([](const char* text) {
     sinkTexts.push_back(text);
-    if (sinkTexts.size() == 2) cancelling->RequestCancel();
+    if (sinkTexts.size() == 2) ZnTIN::RequestCancel(1);
   });
   EXPECT_EQ(tin.ImportGrid(grid, 1, 0, 0, 1), 0);
   EXPECT_EQ(tin.LastImportError(), "cancelled at node 5000");
@@ -374,7 +372,7 @@ TEST_F(GridImport, CancelKeepsWhatWasAdded) {
   // Cells of rows 0 to 48 and of row 49 up to column 50: their corners.
   EXPECT_EQ(tin.CountPoints(), 50 * 101 + 52);
   EXPECT_EQ(tin.CountTriangles(), 0);
-  EXPECT_FALSE(tin.CancelRequested());
+  EXPECT_EQ(ZnTIN::TakeCancelRequest(), 0);
   // The request was used up: the next import runs through.
   tin.SetProgressSink(nullptr);
   EXPECT_EQ(tin.ImportGrid(grid, 0, 0, 0, 1), 1);
@@ -391,6 +389,16 @@ TEST_F(GridImport, FromAGridFile) {
   EXPECT_TRUE(HasPoint(tin, {10, 10, 5}));
   EXPECT_EQ(std::string(tin.FileName().GetText()), path);
   EXPECT_EQ(tin.keepStructure, 1);
+
+  // A surface file that is a grid or a mesh loads through the importers.
+  ZnTIN loaded;
+  loaded.SetQuiet(true);
+  EXPECT_TRUE(loaded.LoadTIN(path.c_str(), 0)) << loaded.FileErrorText();
+  EXPECT_EQ(loaded.CountTriangles(), 4);
+  ZnTIN mesh;
+  mesh.SetQuiet(true);
+  EXPECT_TRUE(mesh.LoadTIN((kData + "mesh/square.mesh").c_str(), 0)) << mesh.FileErrorText();
+  EXPECT_EQ(mesh.CountTriangles(), 2);
 
   ZnTIN other;
   std::string bad = temp.Write("bad.grd", "0\n0\n10\n20\n0\n1\n");
