@@ -2,11 +2,7 @@
 // temporary driver database, with the debugger output in a temporary file.
 #pragma once
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,10 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/processes.h"
 #include "tests/support/read_file.h"
 #include "tests/support/temp_folder.h"
-
-extern char** environ;
 
 inline const std::string kGfxpick = ZN_BINARY_DIR "/bin/gfxpick";
 inline const std::string kInspect = ZN_BINARY_DIR "/bin/drs-inspect";
@@ -40,8 +35,7 @@ class GfxpickDriverTest : public ::testing::Test {
                                             const std::string& trace) const {
     // The extra entries come first: the first of two same-named entries wins.
     std::vector<std::string> env(extraEnvironment_.begin(), extraEnvironment_.end());
-    for (char** e = environ; *e; ++e) {
-      std::string entry = *e;
+    for (const std::string& entry : CurrentEnvironment()) {
       if (entry.rfind("ZN_", 0) == 0 || entry.rfind("GFXPICK_", 0) == 0) continue;
       // No real display either: a test that wants one says so.
       if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0) continue;
@@ -56,30 +50,18 @@ class GfxpickDriverTest : public ::testing::Test {
   }
 
   // Starts a program; its standard output and error go to `output`.
-  pid_t Spawn(const std::vector<std::string>& args, const std::string& faults = "",
-              const std::string& output = "/dev/null", const std::string& trace = "") const {
-    std::vector<std::string> env = ChildEnvironment(faults, trace.empty() ? trace_ : trace);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(fd, 1);
-      ::dup2(fd, 2);
-      std::vector<char*> argv, envp;
-      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-      envp.push_back(nullptr);
-      ::execve(argv[0], argv.data(), envp.data());
-      ::_exit(127);
-    }
-    return pid;
+  TestProcessId Spawn(const std::vector<std::string>& args, const std::string& faults = "",
+                      const std::string& output = "/dev/null", const std::string& trace = "") const {
+    ProcessStart start;
+    start.args = args;
+    start.environment = ChildEnvironment(faults, trace.empty() ? trace_ : trace);
+    start.ownEnvironment = true;
+    start.output = output;
+    start.errorToOutput = true;
+    return StartProcess(start);
   }
 
-  static int Wait(pid_t pid) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
+  static int Wait(TestProcessId pid) { return WaitForExit(pid); }
 
   // Runs gfxpick; returns its exit status; `output_` holds what it printed.
   int Gfxpick(const std::vector<std::string>& words, const std::string& faults = "") {

@@ -2,7 +2,6 @@
 // the headless user interface: a script answers the file dialog, the mode
 // chooser and the message boxes, and the transcript shows what was shown.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <map>
 #include <regex>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "gfxpick_process.h"
+#include "tests/support/processes.h"
 
 namespace {
 
@@ -169,13 +169,11 @@ TEST_F(InteractiveTest, ARefusedSaveIsShownAsAFailure) {
     out << "click " << kPowerCaption << "\nmessage ok\n";
   }
   extraEnvironment_.push_back("GFXPICK_DRIVER_PAUSE=NvAPI_DRS_SaveSettings");
-  pid_t run = Spawn({kGfxpick, "executable=" + exe});
+  TestProcessId run = Spawn({kGfxpick, "executable=" + exe});
   extraEnvironment_.pop_back();
-  int status = 0;
-  ASSERT_EQ(::waitpid(run, &status, WUNTRACED), run);
-  ASSERT_TRUE(WIFSTOPPED(status));
+  ASSERT_TRUE(WaitUntilStopped(run));
   ASSERT_NE(Inspect({"add-profiles", "1", "/opt/race/tool"}), "");
-  ::kill(run, SIGCONT);
+  ContinueProcess(run);
   EXPECT_EQ(Wait(run), 0);
   EXPECT_NE(Transcript().find("text=\"Failed to apply settings\""), std::string::npos)
       << Transcript();

@@ -4,7 +4,6 @@
 // gtk_backend_artifacts/. Skipped when Xvfb, xdotool or ImageMagick is missing.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <memory>
 #include <sstream>
 
+#include "tests/support/processes.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/x_session.h"
 
@@ -324,7 +324,7 @@ class FileChooser : public Desktop {
     Desktop::SetUp();
     if (IsSkipped()) return;
     folder_ = std::filesystem::temp_directory_path() /
-              ("gtk_backend_files_" + std::to_string(::getpid()));
+              ("gtk_backend_files_" + std::to_string(CurrentProcessId()));
     std::filesystem::create_directories(folder_);
     std::ofstream(folder_ / "game.exe") << "x";
   }

@@ -1,10 +1,11 @@
 #include "platform/folders.h"
-#include "tests/support/environment.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
+
+#include "tests/support/environment.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "tests/support/environment.h"
 
 #include <stdlib.h>
+#include <time.h>
 
 void SetEnvironment(const std::string& name, const std::string& value) {
   ::setenv(name.c_str(), value.c_str(), 1);
@@ -12,6 +13,11 @@ std::optional<std::string> GetEnvironment(const std::string& name) {
   const char* value = std::getenv(name.c_str());
   if (!value) return std::nullopt;
   return std::string(value);
+}
+
+void SetTimeZone(const std::string& zone) {
+  SetEnvironment("TZ", zone);
+  ::tzset();
 }
 
 EnvironmentOverride::~EnvironmentOverride() {

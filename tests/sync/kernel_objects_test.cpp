@@ -1,7 +1,6 @@
 #include "platform/kernel_objects.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <atomic>

@@ -1,5 +1,3 @@
-#include "platform/debug_sink.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -10,6 +8,8 @@
 #include <ctime>
 #include <mutex>
 #include <string>
+
+#include "platform/debug_sink.h"
 
 
 namespace platform {

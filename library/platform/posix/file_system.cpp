@@ -1,8 +1,8 @@
 #include "platform/file_system.h"
 
 #include <dirent.h>
-#include <fnmatch.h>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <ftw.h>
 #include <sys/file.h>
 #include <sys/stat.h>
