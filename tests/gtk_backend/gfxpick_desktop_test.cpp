@@ -39,7 +39,10 @@ class GfxpickDesktop : public ::testing::Test {
   }
   void SetUp() override {
     if (!skip_.empty()) GTEST_SKIP() << "no virtual desktop: " << skip_;
-    dir_ = MakeTemporaryFolder("gfxpick_desktop");
+    // Not in the shared temporary folder: the file chooser completes typed
+    // paths from each folder's listing, and a crowded /tmp slows it enough
+    // to drop keys on a busy machine.
+    dir_ = MakeTemporaryFolder("gfxpick_desktop", ZN_BINARY_DIR);
     ASSERT_FALSE(dir_.empty());
     exe_ = dir_ + "/Desk Game/game.exe";
     std::filesystem::create_directories(dir_ + "/Desk Game");
