@@ -44,16 +44,26 @@ function(zn_module name)
   install(TARGETS ${name} LIBRARY DESTINATION ${ZN_MODULE_INSTALL_DIR})
 endfunction()
 
-# zn_test(NAME SOURCES... [DEPS ...]): one GoogleTest program, every test
-# registered with CTest.
+# zn_test(NAME SOURCES... [DEPS ...] [RESOURCE_LOCK lock]): one GoogleTest
+# program, every test registered with CTest. Tests that hold the same lock
+# never run at the same time.
 function(zn_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     ZN_BINARY_DIR="${CMAKE_BINARY_DIR}" ZN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ZN_DEBUG_OUTPUT=")
+  if(WIN32)
+    # Run under Wine by tests/windows/wine_tests.sh.
+    add_dependencies(zn_windows_tests ${name})
+  else()
+    set(lock)
+    if(ARG_RESOURCE_LOCK)
+      set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "ZN_DEBUG_OUTPUT=" ${lock})
+  endif()
 endfunction()
 
 # zn_fuzzer(NAME SOURCES... [DEPS ...] [CORPUS dir]): a libFuzzer target. The

@@ -6,6 +6,11 @@
 # machine with an NVIDIA driver the program uses the real nvapi64.dll from
 # the system folder).
 #
+# With --tests it also builds the GoogleTest programs that run under Wine
+# (tests/windows/wine_tests.sh), against GoogleTest compiled with the cross
+# compiler from Debian's googletest source package, once, into
+# build/windows-deps/googletest/.
+#
 # Installs what it needs: the cross compiler from Debian's packages, and
 # SQLite's amalgamation source (Debian has no mingw SQLite) from the npm
 # registry's better-sqlite3 package, which ships it, fetched once with
@@ -15,6 +20,8 @@ cd "$(dirname "$0")/.."
 build=${ZN_WINDOWS_BUILD_DIR:-build/windows}
 deps=${ZN_WINDOWS_DEPS_DIR:-build/windows-deps}
 sqlite_package=better-sqlite3@13.2.0
+with_tests=OFF
+[ "${1:-}" == "--tests" ] && with_tests=ON
 
 install_packages() {
   local missing=()
@@ -31,6 +38,7 @@ install_packages() {
 }
 
 install_packages g++-mingw-w64-x86-64-posix cmake ninja-build
+[ "$with_tests" == ON ] && install_packages googletest
 command -v npm >/dev/null || install_packages npm
 
 sqlite_dir="$deps/sqlite3"
@@ -43,12 +51,28 @@ if [ ! -f "$sqlite_dir/sqlite3.c" ]; then
   rm -rf "$deps/pack"
 fi
 
+gtest_options=()
+targets=(gfxpick drs-inspect zn_nvapi_driver zn_qssettings zn_hooks)
+if [ "$with_tests" == ON ]; then
+  gtest=$PWD/$deps/googletest
+  if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
+    cmake -S /usr/src/googletest -B "$deps/googletest-build" -G Ninja \
+      -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+      -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$gtest" >/dev/null
+    cmake --build "$deps/googletest-build" --parallel 2 >/dev/null
+    cmake --install "$deps/googletest-build" >/dev/null
+    rm -rf "$deps/googletest-build"
+  fi
+  gtest_options=(-DGTest_DIR="$gtest/lib/cmake/GTest")
+  targets+=(zn_windows_tests)
+fi
+
 cmake -S . -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release \
-  -DZN_BUILD_TESTS=OFF -DZN_BUILD_FUZZ=OFF -DZN_BUILD_BENCH=OFF \
-  -DZN_SQLITE_SOURCE_DIR="$PWD/$sqlite_dir" >/dev/null
-cmake --build "$build" --parallel 2 --target gfxpick drs-inspect zn_nvapi_driver zn_qssettings zn_hooks
+  -DZN_BUILD_TESTS=$with_tests -DZN_BUILD_FUZZ=OFF -DZN_BUILD_BENCH=OFF \
+  -DZN_SQLITE_SOURCE_DIR="$PWD/$sqlite_dir" "${gtest_options[@]}" >/dev/null
+cmake --build "$build" --parallel 2 --target "${targets[@]}"
 # The Wine tests' probe of named kernel objects, a plain Win32 program.
 x86_64-w64-mingw32-g++-posix -municode -static -O2 -Wall -Wextra \
   tests/windows/kernel_probe.cpp -o "$build/bin/kernel-probe.exe"

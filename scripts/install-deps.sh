@@ -10,8 +10,12 @@ packages=(
   libcgal-dev
   libgmp-dev
   libmpfr-dev
+  gdal-bin
+  libmeshoptimizer-dev
   libsqlite3-dev sqlite3 zlib1g-dev libtinyxml-dev libglew-dev
   libgl-dev libglx-dev libgl1-mesa-dri libglx-mesa0 libpng-dev
+  libegl-dev
+  libegl-mesa0
   libgtk-3-dev gettext
   xvfb xdotool x11-utils imagemagick
 )

@@ -11,6 +11,7 @@
 #include "fileutil/lisp_variables.h"
 #include "modelobjects/model_temp_folder.h"
 #include "modelobjects/xml_io.h"
+#include "platform/file_system.h"
 #include "unirecord/record_files.h"
 #include "unirecord/uni_record.h"
 #include "unirecord/uni_table.h"
@@ -38,13 +39,13 @@ bool CopyTextureToModelTemp(const char* name) {
   std::string folder = CurrentModelTempFolder().Use();
   if (folder.empty()) return false;
   std::string target = folder + name;
-  if (std::FILE* existing = std::fopen(target.c_str(), "rb")) {
+  if (std::FILE* existing = platform::OpenFile(target.c_str(), "rb")) {
     std::fclose(existing);
     return true;
   }
-  std::FILE* in = std::fopen(source.c_str(), "rb");
+  std::FILE* in = platform::OpenFile(source.c_str(), "rb");
   if (!in) return false;
-  std::FILE* out = std::fopen(target.c_str(), "wb");
+  std::FILE* out = platform::OpenFile(target.c_str(), "wb");
   bool ok = out != nullptr;
   char buffer[65536];
   while (ok) {

@@ -44,6 +44,10 @@ inline const FindHandle INVALID_FIND_HANDLE = nullptr;
 // The path with every '\' turned into '/'.
 std::string NativePath(const char* path);
 
+// Whether a path names its place without a current folder: one that starts
+// with a separator; on Windows also one with a drive ("C:\x", "C:/x").
+bool IsAbsolutePath(const char* path);
+
 // The entry's attributes, or INVALID_FILE_ATTRIBUTES when it does not exist.
 unsigned long GetFileAttributesA(const char* path);
 

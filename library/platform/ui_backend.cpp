@@ -2,20 +2,20 @@
 // the backend interface, and the no-display backend.
 #include "platform/ui_backend.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <thread>
 
 #include "platform/file_dialog.h"
-#include "platform/gtk/desktop_backend.h"
+#include "platform/desktop_backend.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/window_internal.h"
+#include "platform/write_all.h"
 
 namespace platform {
 
@@ -39,25 +39,8 @@ std::vector<MonitorLayout> UiBackend::Monitors() {
   return {MonitorLayout{RECT{0, 0, 1920, 1080}, RECT{0, 0, 1920, 1040}}};
 }
 
-namespace {
-
-// Writes all of `text` to standard error, stopping at the first failure.
-void WriteToStandardError(const std::string& text) {
-  const char* p = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = ::write(2, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    p += n;
-    left -= std::size_t(n);
-  }
-}
-
-}  // namespace
-
 void EndForLackOfAPerson(const std::string& line) {
-  WriteToStandardError(line + "\n");
+  internal::WriteToStandardError(line + "\n");
   ExitProcess(kNoPersonExitStatus);
 }
 
@@ -117,7 +100,7 @@ class NoDisplayBackend final : public UiBackend {
   }
 
  private:
-  static void WriteErr(const std::string& text) { WriteToStandardError(text); }
+  static void WriteErr(const std::string& text) { internal::WriteToStandardError(text); }
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::map<WindowHandle, std::uint64_t> told_;
 };
@@ -126,20 +109,21 @@ UiBackend* testBackend = nullptr;
 
 // --- desktop backend hook ---------------------------------------------------
 // Set by the desktop backend's library when the program links it.
+// Plain pointers: set from other files' static initialisation, so they must
+// need no construction of their own.
 DesktopBackendFactory desktopFactory = nullptr;
+const char* desktopName = nullptr;
 
-// ZN_UI=gtk insists on the desktop; ZN_UI unset takes it when a display is
-// named and can be opened, and otherwise runs without a display. A program
-// that does not link the desktop backend keeps running without a display.
+// ZN_UI=<the desktop backend's name> insists on the desktop; ZN_UI unset
+// takes it when the factory finds a display, and otherwise runs without
+// one. A program that does not link the desktop backend keeps running
+// without a display.
 std::unique_ptr<UiBackend> MakeDesktopBackend(const std::string& choice) {
-  bool forced = choice == "gtk";
+  bool forced = desktopName && !choice.empty() && choice == desktopName;
   if (!desktopFactory || (!forced && !choice.empty())) return nullptr;
-  if (!forced && GetEnvironmentVariable("DISPLAY").empty() &&
-      GetEnvironmentVariable("WAYLAND_DISPLAY").empty())
-    return nullptr;
   std::string why;
   std::unique_ptr<UiBackend> backend = desktopFactory(&why);
-  if (!backend && forced) EndForLackOfAPerson("ZN_UI=gtk: " + why);
+  if (!backend && forced) EndForLackOfAPerson("ZN_UI=" + choice + ": " + why);
   return backend;
 }
 // -----------------------------------------------------------------------------
@@ -162,6 +146,17 @@ UiBackend& SelectedUiBackend() {
 
 void SetUiBackendForTesting(UiBackend* backend) { testBackend = backend; }
 
-void SetDesktopBackendFactory(DesktopBackendFactory factory) { desktopFactory = factory; }
+void SetDesktopBackendFactory(const char* name, DesktopBackendFactory factory) {
+  desktopName = name;
+  desktopFactory = factory;
+}
+
+int ParseDpiOverride(const std::string& text) {
+  if (text.empty()) return 0;
+  char* end = nullptr;
+  long value = std::strtol(text.c_str(), &end, 10);
+  if (!end || *end != '\0' || value < 48 || value > 960) return 0;
+  return int(value);
+}
 
 }  // namespace platform

@@ -82,8 +82,9 @@ class UiBackend {
 };
 
 // The process's backend: ZN_UI=headless selects the scripted headless one;
-// ZN_UI=gtk, or ZN_UI unset with a display, the desktop backend when the
-// program links it (library/platform/gtk); otherwise the no-display backend.
+// ZN_UI naming the desktop backend ("gtk", "win32"), or ZN_UI unset with a
+// display, the desktop backend when the program links it (library/platform/
+// gtk, library/platform/win32/display); otherwise the no-display backend.
 UiBackend& SelectedUiBackend();
 // Replaces the backend (tests). Null returns to the selection above. The
 // caller keeps ownership.
@@ -106,6 +107,8 @@ void InjectKey(unsigned message, unsigned virtualKey);
 // `point`: WM_MOUSEWHEEL to the focus window (or the active window), the
 // point in screen pixels in lParam.
 void InjectWheel(POINT point, int delta);
+// ZN_UI_DPI: a whole number 48..960; anything else (or nothing) gives 0.
+int ParseDpiOverride(const std::string& text);
 // Writes one line to standard error and ends the process with
 // kNoPersonExitStatus.
 [[noreturn]] void EndForLackOfAPerson(const std::string& line);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "render/render_objects.h"
 #include "render/shader_program.h"
 
 // One 3D scene's OpenGL state. Only the program cache so far.
@@ -25,14 +26,27 @@ class SceneGL {
 class RenderObjectImp {
  public:
   virtual ~RenderObjectImp() = default;
+  virtual const char* GetClassName() const { return "RenderObjectImp"; }
 };
 
 // A drawing companion. It belongs to a scene once the scene sets itself as
 // its parent; its programs come from that scene's cache.
 class RenderObjectGL : public RenderObjectImp {
  public:
+  // The number the builders use for this kind of companion.
+  static constexpr int kTypeNumber = 0;
+
   RenderObjectGL() = default;
+  // The companion of `owner`; `list` (may be null) is the scene's render
+  // objects it was made with. Neither is owned.
+  explicit RenderObjectGL(RenderObject* owner, const RenderObjectList* list = nullptr)
+      : owner_(owner), list_(list) {}
   ~RenderObjectGL() override = default;
+
+  const char* GetClassName() const override { return "RenderObjectGL"; }
+  virtual int GetTypeNumber() const { return kTypeNumber; }
+  RenderObject* GetRenderObject() const { return owner_; }
+  const RenderObjectList* GetList() const { return list_; }
 
   void SetParent(SceneGL* scene) { parent_ = scene; }
   SceneGL* GetParent() const { return parent_; }
@@ -44,4 +58,6 @@ class RenderObjectGL : public RenderObjectImp {
 
  private:
   SceneGL* parent_ = nullptr;
+  RenderObject* owner_ = nullptr;
+  const RenderObjectList* list_ = nullptr;
 };

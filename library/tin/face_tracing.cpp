@@ -289,9 +289,11 @@ void ZnTIN::CreateTriangles(int fill) {
   if (!quiet_ && progressSink_) progressSink_(Translate("Analyzing TIN structure..."));
   checkAfterFaces = 0;
   bool filled = false;
+  bool removedTriangles = false;
   std::vector<ZnLoop> filledFaces;
   for (int pass = 0; pass < 2; ++pass) {
     int edgesBefore = CountEdges();
+    removedTriangles = false;
     for (int id = edges_.Next(0); id; id = edges_.Next(id)) GetUniEdge(id)->mark = 0;
     std::vector<ZnLoop> faces;
     int visited = 0;
@@ -331,8 +333,26 @@ void ZnTIN::CreateTriangles(int fill) {
         }
         delete shape;
       }
+      // A face that ran over triangles: the fans at both ends of the edge
+      // tell which triangles are inconsistent, and those go.
+      if (checkAfterFaces && !IsTrue3D()) {
+        ZnUniEdge* edge = GetUniEdge(id);
+        int32_t ends[2] = {edge ? edge->first : 0, edge ? edge->second : 0};
+        for (int32_t end : ends) {
+          if (!GetPoint(end) || !CheckPointFan(end, nullptr, 0, 0)) continue;
+          std::vector<int32_t> collected;
+          CheckPointFan(end, &collected, 1, 0);
+          for (int32_t t : collected) {
+            if (!GetTriangle(t)) continue;
+            RemoveShape(t, true);
+            removedTriangles = true;
+          }
+        }
+      }
     }
-    if (pass == 0 && !faces.empty() && (fillLoopsFlag || fill == 1)) {
+    if (removedTriangles && !IsTrue3D() && CheckRepairTinyHeightTriangles(5.0) > 0)
+      for (int id = edges_.Next(0); id; id = edges_.Next(id)) GetUniEdge(id)->mark = 0;
+    if (pass == 0 && !faces.empty() && (fillLoopsFlag || fill == 1 || removedTriangles)) {
       // Faces inside other faces stay empty (holes of the network).
       std::vector<ZnLoop> toFill, keep;
       for (std::size_t i = 0; i < faces.size(); ++i) {
@@ -353,7 +373,7 @@ void ZnTIN::CreateTriangles(int fill) {
   }
   if (filled) {
     ComputeOutline(nullptr);
-    if (checkAfterFaces) DropOutline();
+    if (checkAfterFaces || !CheckAreaBalance(0)) DropOutline();
   }
   creatingTriangles = 0;
 }

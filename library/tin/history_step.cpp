@@ -23,3 +23,12 @@ bool HistoryStep::IsEmpty() const {
   const char* name = record_.GetId();
   return (!name || !*name) && record_.CountValues() == 0;
 }
+
+void HistoryStep::Assign(const ZnUniRecordBase& record) {
+  record_.Clear();
+  record_.SetId(record.GetId());
+  record_.SetType(record.GetType());
+  for (const ZnUniValueBase* v = record.GetFirstValue(); v; v = v->GetNext())
+    record_.AddValue(v->GetName(), v->GetValue(), 0, v->GetType());
+  if (ZnUniRecordBase* children = CloneChain(record.GetFirstChild())) record_.SetFirstChild(children);
+}

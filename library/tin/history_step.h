@@ -20,6 +20,8 @@ class HistoryStep {
   // No name and no values.
   bool IsEmpty() const;
   const ZnUniRecord& GetRecord() const { return record_; }
+  // Takes the name and values of a stored record (a step read from a file).
+  void Assign(const ZnUniRecordBase& record);
 
  private:
   ZnUniRecord record_;

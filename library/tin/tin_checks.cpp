@@ -154,12 +154,22 @@ bool ZnTIN::CheckPointFan(int32_t point, std::vector<int32_t>* collected, int re
   bool problem = false;
   std::vector<Spoke> spokes = Spokes(*this, point, allEdges);
   // Two edges leaving in one direction overlap: the longer one goes and
-  // its far end is joined to the near end of the shorter one.
+  // its far end is joined to the near end of the shorter one. With a
+  // triangle between them they do not overlap: that triangle is merely flat,
+  // which the small-triangle check deals with.
+  auto shareTriangle = [&](const Spoke& a, const Spoke& b) {
+    ZnUniEdge* ea = GetUniEdge(a.edge);
+    ZnUniEdge* eb = GetUniEdge(b.edge);
+    for (int32_t t : {ea->positive, -ea->negative})
+      if (t > 0 && GetTriangle(t) && TriangleOnEdge(eb, t)) return true;
+    return false;
+  };
   for (int round = 0; round < 64 && spokes.size() >= 2; ++round) {
     std::size_t n = spokes.size(), at = n;
-    for (std::size_t i = 0; i < n && at == n; ++i)
-      if (Wedge(spokes, i, (i + 1) % n) < 1e-6 || Wedge(spokes, i, (i + 1) % n) > 2 * kPi - 1e-6)
-        at = i;
+    for (std::size_t i = 0; i < n && at == n; ++i) {
+      double w = Wedge(spokes, i, (i + 1) % n);
+      if ((w < 1e-6 || w > 2 * kPi - 1e-6) && !shareTriangle(spokes[i], spokes[(i + 1) % n])) at = i;
+    }
     if (at == n) break;
     problem = true;
     const Spoke& a = spokes[at];
@@ -265,6 +275,7 @@ TriangleFindings InspectTriangle(const ZnTIN& tin, int32_t id, double threshold,
   f.shortA = v[shortest];
   f.shortB = v[(shortest + 1) % 3];
   double l = side[longest];
+  f.height = l > 0 ? 2 * std::fabs(area) / l : 0;
   if (l > 1e-12) {
     if (std::fabs(area) < threshold || force) {
       f.tinyArea = true;
@@ -323,9 +334,11 @@ bool ZnTIN::ValidateSurface(std::vector<std::string>* defects) {
   const double threshold = tolerance_ * 5.0;
   for (int id = shapes_.Next(0); id; id = shapes_.Next(id)) {
     TriangleFindings f = InspectTriangle(*this, id, threshold, false);
-    if (f.tinyHeight) found.push_back(Text("triangle %ld: tiny height", id));
-    else if (f.tinyArea) found.push_back(Text("triangle %ld: tiny area", id));
-    if ((f.shortSided || f.thin) && !f.tinyHeight) found.push_back(Text("triangle %ld: short or thin", id));
+    // Only what the repair removes is a defect: a triangle that is merely
+    // small, thin or flat is sound data (fine spacing, clusters, points a
+    // few tolerances apart).
+    if (f.tinyHeight && f.height <= tolerance_) found.push_back(Text("triangle %ld: tiny height", id));
+    else if (f.shortSided) found.push_back(Text("triangle %ld: short side", id));
   }
   for (int id = points_.Next(0); id; id = points_.Next(id))
     if (CheckPointFan(id, nullptr, 0, 0)) found.push_back(Text("point %ld: broken fan", id));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "tin/zn_tin.h"
 
@@ -24,6 +25,7 @@ struct TriangleFindings {
   bool shortSided = false;
   bool thin = false;
   int32_t apex = 0;            // the vertex opposite the longest side
+  double height = 0;           // of the apex over the longest side
   int32_t shortA = 0, shortB = 0;  // the ends of the shortest side
   bool Problem() const { return tinyArea || tinyHeight || shortSided || thin; }
 };
@@ -39,3 +41,9 @@ inline int LiveEdgeCount(const ZnTIN& tin, int32_t point) {
   }
   return count;
 }
+
+
+// Of each pair of overlapping triangles among the suspects and their
+// neighbours, removes the smaller and inserts its corners again when they
+// are left without edges; returns how many went.
+int RemoveOverlaps(ZnTIN& tin, const std::vector<int32_t>& suspects);

@@ -587,6 +587,7 @@ int ZnTIN::triangulate(int mode, int keepFrame, int allHard, int noSwap, int use
       // tolerance of it) are filled here.
       CloseConvexHull();
     }
+    CheckRepairTinyHeightTriangles(5.0);
     ComputeOutline();
     keepStructure = 1;
     result = 1;

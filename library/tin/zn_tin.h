@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "tin/zn_uni_edge.h"
 #include "unirecord/uni_record.h"
 
+class BufferedFile;
 class ZnShape;
 class ZnUniTable;
 struct ZnPlanBox;
@@ -152,10 +154,11 @@ class ZnTIN : public ZnBasicModel {
   //   "edge E: side triangle T does not use it"   a slot names a triangle
   //                                               that has not this edge
   //   "point P: edge E does not end here"         a stale connect entry
-  //   "triangle N: tiny area"                     plan area below the repair
-  //   "triangle N: tiny height"                   threshold (5 x tolerance),
-  //   "triangle N: short or thin"                 height, shortest side or
-  //                                               side ratio likewise
+  //   "triangle N: tiny height"                   a flat triangle whose apex
+  //                                               lies on its longest side
+  //                                               within the tolerance
+  //   "triangle N: short side"                    a side is shorter than
+  //                                               5 x tolerance
   //   "point P: broken fan"                       triangles round the point
   //                                               missing, overlapping or
   //                                               not recorded on both edges
@@ -235,6 +238,61 @@ class ZnTIN : public ZnBasicModel {
   static void RequestCancel(int value);
   static int TakeCancelRequest();
 
+  // ---- native files (tin_*_reader.cpp, tin_file_writer.cpp, tin_save.cpp) ----
+  // Loads a native surface file (the text form, a binary form, or a segment
+  // list such as a fault file) into this surface, adding to what it holds;
+  // a file in none of these forms goes to the foreign importer. False on
+  // failure. Afterwards `loadError` is set when a record was dropped or
+  // reading stopped early, and FileErrorText() says why and where ("byte N:"
+  // in a binary file, "line N:" in a text file); it is "" after a clean load.
+  bool LoadTIN(const char* path, int triangulate);
+  // Reads binary records from the stream up to its end, a stored surface's
+  // end record or a failure. `size` is the file's size (0: no progress). The
+  // bytes consumed, or -1 when the load limit was passed: the caller empties
+  // the surface, rewinds and reads again with the reduced load radius.
+  long ReadBinaryTIN(BufferedFile& file, long size);
+  // Writes the surface: form 0 text to `text`, 1 full binary and 2 compact
+  // binary to `binary`; with `markedOnly` only objects whose output mark is
+  // 1; `stored` for a stored surface inside a binary file. Returns 1.
+  int WriteTIN(std::FILE* text, BufferedFile* binary, int form, int markedOnly, int stored);
+  // Saves to `path`: format 1 text, 2 compact binary, 3 full binary, 0 (or a
+  // ".flt" path) the fault file. The keep flags select triangles of category
+  // 1, of category 0 and around category points; `everything` selects all.
+  // 1 saved; 0 not saved: the user was told, and FileErrorText() says why.
+  int SaveTIN(const char* path, int keepCategory1, int keepCategory0, int keepCategoryPoints,
+              int everything, int format);
+  // Writes the fault file (the selected edges as segment pairs) to an open
+  // text stream; 1, or 0 when writing failed.
+  int WriteFaultFile(std::FILE* file, int keepCategory1, int keepCategory0,
+                     int keepCategoryPoints, int everything);
+  // Why the last load or save went wrong, with where; "" when it did not.
+  const std::string& FileErrorText() const { return fileErrorText_; }
+  // Imports a file that is not native: `grid` is set for a ".grd" path (the
+  // grid importer's), otherwise the file is offered to the mesh importer.
+  // 1 when it imported the file. LoadTIN fails on such files while no
+  // importer is set. Returns the previous importer.
+  using ForeignImporter = int (*)(ZnTIN& tin, const char* path, bool grid);
+  static ForeignImporter SetForeignImporter(ForeignImporter importer);
+
+ private:
+  bool ReadTextTIN(std::FILE* file, long size);
+  bool ReadSegmentList(std::FILE* file, long size);
+  long ReadBinaryRecords(BufferedFile& file, long size, int depth, long offset);
+  // Selects the edges that a save exports; fills `exported` by edge id.
+  void SelectSavedEdges(std::vector<uint8_t>& exported, int keepCategory1, int keepCategory0,
+                        int keepCategoryPoints, int everything);
+  // Triangles from the loaded edges, loose edges removed, repairs, the
+  // overview and the outline.
+  void FinishLoad(int trianglesBefore);
+  // True when the three signed edges' ends make one closed triangle.
+  bool EdgesCloseTriangle(int32_t a, int32_t b, int32_t c) const;
+  // Text to the progress sink always, to the console unless quiet.
+  void FileProgress(const char* text, const char* consoleFormat);
+  // Keeps the first reason a load or save went wrong.
+  void NoteFileError(const char* format, ...);
+  std::string fileErrorText_;
+
+ public:
   // ---- state ----
   int IsTrue3D() const { return true3D_; }
   // Switches the point index to spatial search; never left.
@@ -292,6 +350,16 @@ class ZnTIN : public ZnBasicModel {
   ZnList& StoredSurfaces() { return storedSurfaces_; }
   int CountStoredSurfaces() const { return storedSurfaces_.CountItems(); }
   ZnUniRecord& Properties() { return properties_; }
+
+  // ---- contouring and simplification (tin_utilities.cpp, simplify.cpp) ----
+  // Replaces the surface by one with fewer triangles that stays within
+  // `maxError` of it in elevation everywhere. The ends of hard and held
+  // edges never move; triangle colours and edge marks are carried over.
+  // The closing report ("N triangles reduced to M.") goes to the progress
+  // sink, and to the user (or, when quiet, the debugger output).
+  //   surface.SetProgressSink(sink);  // optional
+  //   surface.Simplify(0.5);
+  void Simplify(double maxError);
 
   // Public state read and written by the algorithms built on the surface.
   int32_t failedBreaklines = 0;

@@ -66,6 +66,24 @@ class ZnTopoList {
       object->DropRef();
     }
   }
+  // Puts the object of slot `from` into the empty slot `to` (the list's
+  // reference goes with it); false when `from` is empty or `to` is taken.
+  bool MoveSlot(int from, int to) {
+    T* object = Get(from);
+    if (!object || to < 1 || Get(to)) return false;
+    if (std::size_t(to) > items_.size()) return false;
+    items_[std::size_t(to - 1)] = object;
+    items_[std::size_t(from - 1)] = nullptr;
+    if (from == int(items_.size())) items_.pop_back();
+    else holes_.push_back(from);
+    return true;
+  }
+  // Drops empty slots at the end, so that the count is the highest id in
+  // use; forgets the holes when none is left.
+  void TrimTrailingHoles() {
+    while (!items_.empty() && !items_.back()) items_.pop_back();
+    if (live_ == int32_t(items_.size())) holes_.clear();
+  }
   // Lowest non-empty slot above i; 0 when none.
   int Next(int i) const {
     if (i < 0) return 0;

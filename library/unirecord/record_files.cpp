@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "qs_string/qs_string.h"
 #include "unirecord/record_forms.h"
 #include "unirecord/tag_reader.h"
@@ -142,7 +143,7 @@ ZnUniTableBase* ReadBlockForm(std::FILE* file, char* line) {
 
 ZnUniTableBase* ReadTables(const char* path) {
   if (!path) return nullptr;
-  File file(std::fopen(path, "r"));
+  File file(platform::OpenFile(path, "r"));
   if (!file.get()) return nullptr;
   char line[kLineBufferSize];
   if (!std::fgets(line, sizeof line, file.get())) return nullptr;
@@ -152,9 +153,9 @@ ZnUniTableBase* ReadTables(const char* path) {
 }
 
 ZnUniRecordBase* ReadNameValueFile(const char* path, int shareMode) {
-  (void)shareMode;  // no share modes here: every mode opens with fopen
+  (void)shareMode;  // no share modes here: every mode opens the same way
   if (!path) return nullptr;
-  File file(std::fopen(path, "r"));
+  File file(platform::OpenFile(path, "r"));
   if (!file.get()) return nullptr;
   ZnUniRecordBase* first = nullptr;
   ZnUniRecordBase* last = nullptr;

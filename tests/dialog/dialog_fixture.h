@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +20,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/hooks_timers.h"
 #include "platform/painting.h"
+#include "platform/process.h"
 #include "platform/window.h"
 #include "qs_string/qs_string.h"
 #include "startup/startup_objects.h"
@@ -86,8 +86,9 @@ class DialogTest : public ::testing::Test {
     std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     for (char& c : name)
       if (c == '/') c = '_';  // parameterised tests
-    std::string stem = std::filesystem::temp_directory_path() /
-                       ("zn_dialog_" + std::to_string(::getpid()) + "_" + name);
+    std::string stem = (std::filesystem::temp_directory_path() /
+                        ("zn_dialog_" + std::to_string(platform::GetCurrentProcessId()) + "_" + name))
+                           .string();
     transcript_ = stem + ".transcript";
     trace_ = stem + ".trace";
     std::filesystem::remove(transcript_);

@@ -234,13 +234,15 @@ class ScopedEnvironment {
 // caption needs more than the requested width.
 TEST_F(LayoutTest, NonEnglishCaptionsWidenWithoutAllowance) {
   std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("zn_dialog_language_" + std::to_string(::getpid()));
+      std::filesystem::temp_directory_path() /
+      ("zn_dialog_language_" + std::to_string(platform::GetCurrentProcessId()));
+  const std::string folderText = folder.string();
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "znjstart.ini") << "[znjstart]\nlang_code=win\n";
   std::unique_ptr<PopDialog> german;
   {
     ScopedEnvironment environment(
-        {{"ZN_COMMON_APPDATA", folder.c_str()}, {"LANG", "de_DE"}, {"LANGUAGE", nullptr}});
+        {{"ZN_COMMON_APPDATA", folderText.c_str()}, {"LANG", "de_DE"}, {"LANGUAGE", nullptr}});
     german.reset(MakeDialog());
   }
   std::filesystem::remove_all(folder);

@@ -52,8 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "name=\"x\" flags=0x80002 kind=save"}));
 
 TEST_F(SelectFileTest, AcceptedPathIsCopied) {
-  std::string folder =
-      std::filesystem::temp_directory_path() / ("zn_select_" + std::to_string(::getpid()));
+  std::string folder = (std::filesystem::temp_directory_path() /
+                        ("zn_select_" + std::to_string(platform::GetCurrentProcessId())))
+                           .string();
   std::filesystem::create_directories(folder);
   std::string path = folder + "/tool.exe";
   std::ofstream(path) << "x";

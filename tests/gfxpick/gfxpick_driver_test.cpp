@@ -236,11 +236,11 @@ TEST_F(GfxpickDriverTest, UnreachableDriverIsReportedWithoutAMessage) {
 
 TEST_F(GfxpickDriverTest, EightSimultaneousRunsKeepEveryProfile) {
   ASSERT_EQ(Gfxpick({"executable=/opt/first.exe", "power"}), 0);  // the database exists
-  std::vector<TestProcessId> pids;
+  std::vector<ProcessId> pids;
   for (int i = 0; i < 8; ++i)
     pids.push_back(Spawn({kGfxpick, "executable=/opt/parallel/tool" + std::to_string(i) + ".exe",
                           i % 2 ? "power" : "integrated", "optimize"}));
-  for (TestProcessId pid : pids) EXPECT_EQ(Wait(pid), 0);
+  for (ProcessId pid : pids) EXPECT_EQ(Wait(pid), 0);
   for (int i = 0; i < 8; ++i)
     EXPECT_TRUE(HasProfile("/opt/parallel/tool" + std::to_string(i) + ".exe")) << i;
   std::string shown = Inspect({"--json", "show", "/opt/parallel/tool3.exe"});
@@ -259,7 +259,7 @@ TEST_F(GfxpickDriverTest, KilledWhileSavingLeavesTheDatabaseIntact) {
   int killedDuringRun = 0;
   for (int delayUs : {0, 200, 1000, 3000, 10000}) {
     std::string exe = "/opt/killed" + std::to_string(delayUs) + ".exe";
-    TestProcessId pid =
+    ProcessId pid =
         Spawn({kGfxpick, "executable=" + exe, "power", "optimize"}, "", "/dev/null", fifo.path());
     std::string seen;
     // A run that dies early never writes the line: give up rather than hang.
@@ -319,7 +319,7 @@ TEST_F(GfxpickDriverTest, ClosedStandardErrorNeitherEndsNorChangesTheRun) {
   start.outputDescriptor = pipe.writer();
   // The default action, whatever the test runner set: SIGPIPE would end it.
   start.defaultSignals = true;
-  TestProcessId pid = StartProcess(start);
+  ProcessId pid = StartProcess(start);
   pipe.CloseWriter();
   EXPECT_EQ(Wait(pid), 0) << "128 + 13 would be SIGPIPE";
   std::string shown = Inspect({"--json", "show", exe});
@@ -374,10 +374,10 @@ TEST_F(GfxpickDriverTest, RunsForOneExecutableApplyOneAfterTheOther) {
   TakeTrace();
   const std::string traceA = dir_ + "/a.txt", traceB = dir_ + "/b.txt";
   extraEnvironment_ = {"GFXPICK_DRIVER_PAUSE=NvAPI_DRS_SaveSettings"};
-  TestProcessId b = Spawn({kGfxpick, "executable=" + exe, "integrated"}, "", "/dev/null", traceB);
+  ProcessId b = Spawn({kGfxpick, "executable=" + exe, "integrated"}, "", "/dev/null", traceB);
   extraEnvironment_.clear();
   ASSERT_TRUE(WaitUntilStopped(b)) << "B did not stop before its save";
-  TestProcessId a = Spawn({kGfxpick, "executable=" + exe, "power", "optimize"}, "", "/dev/null", traceA);
+  ProcessId a = Spawn({kGfxpick, "executable=" + exe, "power", "optimize"}, "", "/dev/null", traceA);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_FALSE(HasEnded(a)) << "A ended while B held its session";
   EXPECT_EQ(ReadWholeFile(traceA), "") << "A must not reach the driver's settings yet";
@@ -411,7 +411,7 @@ TEST_F(GfxpickDriverTest, SaveOverAProfileChangedSinceLoadIsRefused) {
   ASSERT_NE(Inspect({"list"}), "");
   const std::string traceB = dir_ + "/b.txt";
   extraEnvironment_ = {"GFXPICK_DRIVER_PAUSE=NvAPI_DRS_SaveSettings"};
-  TestProcessId b = Spawn({kGfxpick, "executable=" + exe, "integrated", "optimize"}, "", "/dev/null",
+  ProcessId b = Spawn({kGfxpick, "executable=" + exe, "integrated", "optimize"}, "", "/dev/null",
                   traceB);
   extraEnvironment_.clear();
   ASSERT_TRUE(WaitUntilStopped(b));
@@ -503,7 +503,7 @@ TEST_F(GfxpickDriverTest, ManyConcurrentRunsEndInTheStateOfSomeSerialOrder) {
     SetUp();
     ASSERT_NE(Inspect({"list"}), "");  // the database exists
     const std::string exe = "/opt/contended.exe";
-    std::vector<TestProcessId> pids;
+    std::vector<ProcessId> pids;
     for (std::size_t i = 0; i < runs.size(); ++i) {
       extraEnvironment_ = {"GFXPICK_DRIVER_PAUSE=NvAPI_DRS_SaveSettings"};
       if (!sharedLock)
@@ -518,7 +518,7 @@ TEST_F(GfxpickDriverTest, ManyConcurrentRunsEndInTheStateOfSomeSerialOrder) {
       for (std::size_t ended = 0; ended < pids.size();) {
         bool stopped = false;
         int status = -1;
-        TestProcessId pid = WaitForAnyChild(&stopped, &status);
+        ProcessId pid = WaitForAnyChild(&stopped, &status);
         ASSERT_GT(pid, 0);
         if (stopped) {
           ContinueProcess(pid);
@@ -528,8 +528,8 @@ TEST_F(GfxpickDriverTest, ManyConcurrentRunsEndInTheStateOfSomeSerialOrder) {
         }
       }
     } else {
-      for (TestProcessId pid : pids) ASSERT_TRUE(WaitUntilStopped(pid));
-      for (TestProcessId pid : pids) {
+      for (ProcessId pid : pids) ASSERT_TRUE(WaitUntilStopped(pid));
+      for (ProcessId pid : pids) {
         ContinueProcess(pid);
         EXPECT_EQ(Wait(pid), 0);
       }

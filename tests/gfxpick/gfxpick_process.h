@@ -4,15 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "tests/support/processes.h"
 #include "tests/support/read_file.h"
+#include "tests/support/spawn.h"
 #include "tests/support/temp_folder.h"
 
 inline const std::string kGfxpick = ZN_BINARY_DIR "/bin/gfxpick";
@@ -27,7 +29,16 @@ class GfxpickDriverTest : public ::testing::Test {
     trace_ = dir_ + "/trace.txt";
     kernelDir_ = dir_ + "/kernel";
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void TearDown() override {
+    // Under Wine a file a child wrote may stay open a moment after its end.
+    std::error_code error;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      std::filesystem::remove_all(dir_, error);
+      if (!error) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ADD_FAILURE() << "cannot remove " << dir_ << ": " << error.message();
+  }
 
   // The environment of a child: ours, minus anything that would redirect
   // it, plus the test's database, trace and faults.
@@ -36,7 +47,9 @@ class GfxpickDriverTest : public ::testing::Test {
     // The extra entries come first: the first of two same-named entries wins.
     std::vector<std::string> env(extraEnvironment_.begin(), extraEnvironment_.end());
     for (const std::string& entry : CurrentEnvironment()) {
-      if (entry.rfind("ZN_", 0) == 0 || entry.rfind("GFXPICK_", 0) == 0) continue;
+      // The system folder stays: where the run has put the driver library.
+      bool systemFolder = entry.rfind("ZN_SYSTEM_DIR=", 0) == 0;
+      if (!systemFolder && (entry.rfind("ZN_", 0) == 0 || entry.rfind("GFXPICK_", 0) == 0)) continue;
       // No real display either: a test that wants one says so.
       if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0) continue;
       env.push_back(entry);
@@ -50,25 +63,19 @@ class GfxpickDriverTest : public ::testing::Test {
   }
 
   // Starts a program; its standard output and error go to `output`.
-  TestProcessId Spawn(const std::vector<std::string>& args, const std::string& faults = "",
-                      const std::string& output = "/dev/null", const std::string& trace = "") const {
-    ProcessStart start;
-    start.args = args;
-    start.environment = ChildEnvironment(faults, trace.empty() ? trace_ : trace);
-    start.ownEnvironment = true;
-    start.output = output;
-    start.errorToOutput = true;
-    return StartProcess(start);
+  ProcessId Spawn(const std::vector<std::string>& args, const std::string& faults = "",
+                  const std::string& output = "/dev/null", const std::string& trace = "") const {
+    return SpawnProgram(args, ChildEnvironment(faults, trace.empty() ? trace_ : trace), output);
   }
 
-  static int Wait(TestProcessId pid) { return WaitForExit(pid); }
+  static int Wait(ProcessId process) { return WaitProgram(process); }
 
   // Runs gfxpick; returns its exit status; `output_` holds what it printed.
   int Gfxpick(const std::vector<std::string>& words, const std::string& faults = "") {
     std::vector<std::string> args{kGfxpick};
     args.insert(args.end(), words.begin(), words.end());
     int status = Wait(Spawn(args, faults, dir_ + "/out.txt"));
-    output_ = ReadWholeFile(dir_ + "/out.txt");
+    output_ = ReadTextOutput(dir_ + "/out.txt");
     return status;
   }
 
@@ -77,7 +84,7 @@ class GfxpickDriverTest : public ::testing::Test {
     std::vector<std::string> args{kInspect};
     args.insert(args.end(), words.begin(), words.end());
     int status = Wait(Spawn(args, "", dir_ + "/inspect.txt"));
-    return status == 0 ? ReadWholeFile(dir_ + "/inspect.txt") : "";
+    return status == 0 ? ReadTextOutput(dir_ + "/inspect.txt") : "";
   }
 
   bool HasProfile(const std::string& name) {

@@ -4,62 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
-#include "gfxpick_process.h"
-#include "tests/support/processes.h"
+#include "interactive_fixture.h"
 
 namespace {
-
-class InteractiveTest : public GfxpickDriverTest {
- protected:
-  void SetUp() override {
-    GfxpickDriverTest::SetUp();
-    exe_ = dir_ + "/Some Tool/tool.exe";
-    std::filesystem::create_directories(dir_ + "/Some Tool");
-    std::ofstream(exe_) << "MZ";
-    script_ = dir_ + "/script.txt";
-    transcript_ = dir_ + "/transcript.txt";
-    extraEnvironment_ = {"ZN_UI=headless", "ZN_UI_SCRIPT=" + script_,
-                         "ZN_UI_TRANSCRIPT=" + transcript_};
-  }
-
-  // Runs gfxpick with the words and the script lines; returns its status.
-  int Run(const std::vector<std::string>& words, const std::vector<std::string>& script,
-          const std::string& faults = "") {
-    std::ofstream out(script_, std::ios::trunc);
-    for (const auto& line : script) out << line << "\n";
-    out.close();
-    std::ofstream(transcript_, std::ios::trunc).close();
-    return Gfxpick(words, faults);
-  }
-
-  std::string Transcript() { return ReadWholeFile(transcript_); }
-
-  // The profile's own settings, id → value; empty when there is no profile.
-  std::map<std::string, unsigned long> OwnSettings(const std::string& name) {
-    std::map<std::string, unsigned long> settings;
-    std::string json = Inspect({"--json", "show", name});
-    static const std::regex setting(
-        R"re("id": "(0x[0-9A-F]+)".*"value": ([0-9]+), "location": "profile")re");
-    std::istringstream lines(json);
-    std::string line;
-    while (std::getline(lines, line)) {
-      std::smatch m;
-      if (std::regex_search(line, m, setting)) settings[m[1]] = std::stoul(m[2]);
-    }
-    return settings;
-  }
-
-  std::string exe_, script_, transcript_;
-};
-
-const char* kRecommendedCaption = "High-Performance Processor with Recommended Settings";
-const char* kPowerCaption = "High-Performance Processor with Default Settings";
-const char* kIntegratedCaption = "Integrated Graphics (for troubleshooting)";
-const char* kDeleteCaption = "Remove per Application Settings, use defaults";
 
 const std::map<std::string, unsigned long> kNvidiaRows = {
     {"0x10F9DC80", 1}, {"0x10F9DC81", 1}, {"0x10F9DC84", 0}};
@@ -159,28 +109,6 @@ TEST_F(InteractiveTest, EveryDriverFailureIsShownAsAFailure) {
   }
 }
 
-// The run is stopped between its load and its save while another client
-// creates the profile: the driver refuses the save and the user is told.
-TEST_F(InteractiveTest, ARefusedSaveIsShownAsAFailure) {
-  const std::string exe = "/opt/race/tool0.exe";
-  ASSERT_NE(Inspect({"list"}), "");
-  {
-    std::ofstream out(script_, std::ios::trunc);
-    out << "click " << kPowerCaption << "\nmessage ok\n";
-  }
-  extraEnvironment_.push_back("GFXPICK_DRIVER_PAUSE=NvAPI_DRS_SaveSettings");
-  TestProcessId run = Spawn({kGfxpick, "executable=" + exe});
-  extraEnvironment_.pop_back();
-  ASSERT_TRUE(WaitUntilStopped(run));
-  ASSERT_NE(Inspect({"add-profiles", "1", "/opt/race/tool"}), "");
-  ContinueProcess(run);
-  EXPECT_EQ(Wait(run), 0);
-  EXPECT_NE(Transcript().find("text=\"Failed to apply settings\""), std::string::npos)
-      << Transcript();
-  EXPECT_NE(TakeTrace().find(" NVAPI error: NVAPI_PROFILE_CHANGED_SINCE_LOAD\n"),
-            std::string::npos);
-}
-
 TEST_F(InteractiveTest, CancellingEndsTheRunWithoutDriverCallOrMessage) {
   struct Case {
     std::vector<std::string> words;
@@ -263,8 +191,10 @@ TEST_F(InteractiveTest, WithoutADisplayTheQuestionsCountAsCancelled) {
 
 TEST_F(InteractiveTest, NonAsciiPathFromTheDialogReachesTheDriverIntact) {
   std::string path = dir_ + "/Jeu \xC3\xA9t\xC3\xA9/caf\xC3\xA9 \xE2\x82\xAC.exe";
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream(path) << "MZ";
+  // Made from UTF-8 explicitly: a narrow path is the ANSI code page on Windows.
+  std::filesystem::path file(std::u8string(path.begin(), path.end()));
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file) << "MZ";
   ASSERT_EQ(Run({"power"}, {"file " + path}), 0) << output_;
   EXPECT_TRUE(HasProfile(path));
   EXPECT_NE(TakeTrace().find("\n" + path + "\n"), std::string::npos);

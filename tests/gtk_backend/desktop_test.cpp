@@ -323,10 +323,10 @@ class FileChooser : public Desktop {
   void SetUp() override {
     Desktop::SetUp();
     if (IsSkipped()) return;
-    // Not in the shared temporary folder: the chooser completes typed paths
-    // from each folder's listing, and a crowded /tmp slows it enough to
-    // drop keys on a busy machine.
-    folder_ = std::filesystem::path(ZN_BINARY_DIR) /
+    // In the build folder, not the shared /tmp: paths are typed into the
+    // file chooser, whose completion stops taking keys where it meets a
+    // sibling folder of the same name from another run.
+    folder_ = std::filesystem::path(ZN_BINARY_DIR) / "desktop-test-folders" /
               ("gtk_backend_files_" + std::to_string(CurrentProcessId()));
     std::filesystem::create_directories(folder_);
     std::ofstream(folder_ / "game.exe") << "x";
@@ -337,22 +337,12 @@ class FileChooser : public Desktop {
   }
   // Return on the chooser, again while it still shows: the chooser enables
   // its accept button a moment after the typing, and a Return before that
-  // is lost, as for a person who then presses it once more. On a busy
-  // machine the chooser may also drop typed keys while it opens its
-  // location entry: every second retry types `retype` again over the
-  // entry's text (Ctrl+L shows and focuses it, Ctrl+A selects it).
-  void Accept(Program& demo, const std::string& window, const std::string& line,
-              const std::string& retype = "") {
-    for (int attempt = 0; attempt < 6; ++attempt) {
-      if (attempt > 0 && attempt % 2 == 0 && !retype.empty()) {
-        x_session::PressKeys(Display(), window, "ctrl+l");
-        x_session::PressKeys(Display(), window, "ctrl+a");
-        x_session::TypeText(Display(), window, retype);
-      }
+  // is lost, as for a person who then presses it once more.
+  void Accept(Program& demo, const std::string& window, const std::string& line) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
       if (!x_session::PressKeys(Display(), window, "Return")) break;  // gone already
       if (demo.WaitForLine(line, 3s)) return;
     }
-    x_session::Screenshot(Display(), kArtifacts + "/file-chooser-stuck.png");
     EXPECT_TRUE(demo.WaitForLine(line, 3s)) << demo.Output();
   }
   std::filesystem::path folder_;
@@ -365,7 +355,7 @@ TEST_F(FileChooser, ATypedPathIsTheResult) {
   std::string path = (folder_ / "game.exe").string();
   ASSERT_TRUE(x_session::TypeText(Display(), window, path));
   EXPECT_TRUE(x_session::Screenshot(Display(), kArtifacts + "/file-chooser.png"));
-  Accept(*demo, window, "path " + path, path);
+  Accept(*demo, window, "path " + path);
   EXPECT_EQ(demo->Wait(10s), 0) << demo->Errors();
 }
 

@@ -39,10 +39,12 @@ class GfxpickDesktop : public ::testing::Test {
   }
   void SetUp() override {
     if (!skip_.empty()) GTEST_SKIP() << "no virtual desktop: " << skip_;
-    // Not in the shared temporary folder: the file chooser completes typed
-    // paths from each folder's listing, and a crowded /tmp slows it enough
-    // to drop keys on a busy machine.
-    dir_ = MakeTemporaryFolder("gfxpick_desktop", ZN_BINARY_DIR);
+    // In the build folder, not the shared /tmp: the path is typed into the
+    // file chooser, whose completion stops taking keys where it meets a
+    // sibling folder of the same name from another run.
+    const std::string base = std::string(ZN_BINARY_DIR) + "/desktop-test-folders";
+    std::filesystem::create_directories(base);
+    dir_ = MakeTemporaryFolder("gfxpick_desktop", base);
     ASSERT_FALSE(dir_.empty());
     exe_ = dir_ + "/Desk Game/game.exe";
     std::filesystem::create_directories(dir_ + "/Desk Game");

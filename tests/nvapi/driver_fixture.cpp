@@ -176,14 +176,14 @@ void DriverTest::Execute(const std::string& sql) {
   sqlite3_close(db);
 }
 
-TestProcessId DriverTest::Spawn(const std::vector<std::string>& argv, const std::string& outFile) {
+ProcessId DriverTest::Spawn(const std::vector<std::string>& argv, const std::string& outFile) {
   ProcessStart start;
   start.args = argv;
   start.output = outFile;
   return StartProcess(start);
 }
 
-int DriverTest::Wait(TestProcessId pid) { return WaitForExit(pid); }
+int DriverTest::Wait(ProcessId pid) { return WaitProgram(pid); }
 
 ProcessResult DriverTest::Run(const std::vector<std::string>& argv) {
   std::string out = dir_ + "/out.txt", err = dir_ + "/err.txt";
@@ -191,7 +191,7 @@ ProcessResult DriverTest::Run(const std::vector<std::string>& argv) {
   start.args = argv;
   start.output = out;
   start.errorOutput = err;
-  TestProcessId pid = StartProcess(start);
+  ProcessId pid = StartProcess(start);
   ProcessResult r;
   r.status = Wait(pid);
   r.out = ReadWholeFile(out);

@@ -52,8 +52,8 @@ class DriverTest : public ::testing::Test {
   void Execute(const std::string& sql);
 
   ProcessResult Run(const std::vector<std::string>& argv);
-  TestProcessId Spawn(const std::vector<std::string>& argv, const std::string& outFile);
-  static int Wait(TestProcessId pid);
+  ProcessId Spawn(const std::vector<std::string>& argv, const std::string& outFile);
+  static int Wait(ProcessId pid);
 
   std::string dir_;
   std::string db_;

@@ -46,7 +46,7 @@ TEST_F(DriverProcessesTest, EightSimultaneousProcessesAllKeepTheirProfile) {
     std::filesystem::copy_file(kClient, exes.back());
   }
   // The database does not exist yet: the processes also race to create it.
-  std::vector<TestProcessId> pids;
+  std::vector<ProcessId> pids;
   for (int i = 0; i < kProcesses; ++i)
     pids.push_back(Spawn({exes[i], "create"}, dir_ + "/client" + std::to_string(i) + ".out"));
   for (int i = 0; i < kProcesses; ++i) EXPECT_EQ(Wait(pids[i]), 0) << exes[i];
@@ -66,7 +66,7 @@ TEST_F(DriverProcessesTest, EightSimultaneousProcessesAllKeepTheirProfile) {
 TEST_F(DriverProcessesTest, KillingASavingProcessLeavesTheDatabaseIntact) {
   for (int round = 0; round < 6; ++round) {
     const std::string out = dir_ + "/loop" + std::to_string(round) + ".out";
-    TestProcessId pid = Spawn({kClient, "save-loop", "/usr/bin/looping"}, out);
+    ProcessId pid = Spawn({kClient, "save-loop", "/usr/bin/looping"}, out);
     ASSERT_GT(pid, 0);
     // Let it reach its saving loop, then kill it at a moment that varies.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

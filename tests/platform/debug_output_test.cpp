@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/process.h"
 #include "tests/support/environment.h"
 
 namespace {
@@ -15,9 +16,9 @@ class DebugOutput : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = std::filesystem::temp_directory_path() /
-            ("zn_debug_" + std::to_string(::getpid()) + ".txt");
+            ("zn_debug_" + std::to_string(platform::GetCurrentProcessId()) + ".txt");
     std::filesystem::remove(path_);
-    SetEnvironment("ZN_DEBUG_OUTPUT", path_.c_str());
+    SetEnvironment("ZN_DEBUG_OUTPUT", path_.string());
   }
   void TearDown() override {
     UnsetEnvironment("ZN_DEBUG_OUTPUT");

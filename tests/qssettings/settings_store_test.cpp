@@ -135,9 +135,9 @@ TEST_F(SettingsStoreTest, CommitsOfTwoWritersMerge) {
 TEST_F(SettingsStoreTest, ProcessesCommittingAtOnceLoseNothing) {
   constexpr int kProcesses = 4, kKeys = 25;
   std::string path = PathOf("busy.ini");
-  std::vector<TestProcessId> children;
+  std::vector<ProcessId> children;
   for (int p = 0; p < kProcesses; ++p) {
-    TestProcessId pid = RunInChild([&] {
+    ProcessId pid = RunInChild([&] {
       bool ok = true;
       for (int k = 0; k < kKeys; ++k) {
         SettingsStore store;
@@ -150,7 +150,7 @@ TEST_F(SettingsStoreTest, ProcessesCommittingAtOnceLoseNothing) {
     ASSERT_GE(pid, 0);
     children.push_back(pid);
   }
-  for (TestProcessId pid : children) EXPECT_EQ(WaitForExit(pid), 0);
+  for (ProcessId pid : children) EXPECT_EQ(WaitProgram(pid), 0);
   SettingsStore reader;
   ASSERT_TRUE(reader.Open("app", "app", path.c_str()));
   for (int p = 0; p < kProcesses; ++p)

@@ -3,11 +3,20 @@
 #include <stdlib.h>
 #include <time.h>
 
+#ifdef _WIN32
+// The C library's copy and the process's environment block change together.
+void SetEnvironment(const std::string& name, const std::string& value) {
+  ::_putenv_s(name.c_str(), value.c_str());
+}
+
+void UnsetEnvironment(const std::string& name) { ::_putenv_s(name.c_str(), ""); }
+#else
 void SetEnvironment(const std::string& name, const std::string& value) {
   ::setenv(name.c_str(), value.c_str(), 1);
 }
 
 void UnsetEnvironment(const std::string& name) { ::unsetenv(name.c_str()); }
+#endif
 
 std::optional<std::string> GetEnvironment(const std::string& name) {
   const char* value = std::getenv(name.c_str());

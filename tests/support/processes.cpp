@@ -21,7 +21,8 @@ int StatusOf(int raw) {
   return -1;
 }
 
-pid_t WaitRetrying(pid_t id, int* raw, int options) {
+pid_t WaitRetrying(ProcessId process, int* raw, int options) {
+  pid_t id = pid_t(process);
   pid_t result;
   do {
     result = ::waitpid(id, raw, options);
@@ -38,7 +39,7 @@ void Redirect(const std::string& path, int target) {
 
 }  // namespace
 
-TestProcessId StartProcess(const ProcessStart& start) {
+ProcessId StartProcess(const ProcessStart& start) {
   if (start.args.empty()) return -1;
   // Everything the child needs is made before the fork: only async-signal-
   // safe calls follow it.
@@ -50,7 +51,7 @@ TestProcessId StartProcess(const ProcessStart& start) {
     envp.push_back(nullptr);
   }
   pid_t pid = ::fork();
-  if (pid != 0) return pid < 0 ? -1 : pid;
+  if (pid != 0) return pid < 0 ? -1 : ProcessId(pid);
   if (start.defaultSignals) {
     ::signal(SIGPIPE, SIG_DFL);
     sigset_t none;
@@ -71,19 +72,13 @@ TestProcessId StartProcess(const ProcessStart& start) {
   ::_exit(127);
 }
 
-int WaitForExit(TestProcessId id) {
-  int raw = 0;
-  if (WaitRetrying(id, &raw, 0) != id) return -1;
-  return StatusOf(raw);
-}
-
-bool WaitUntilStopped(TestProcessId id) {
+bool WaitUntilStopped(ProcessId id) {
   int raw = 0;
   if (WaitRetrying(id, &raw, WUNTRACED) != id) return false;
   return WIFSTOPPED(raw);
 }
 
-TestProcessId WaitForAnyChild(bool* stopped, int* status) {
+ProcessId WaitForAnyChild(bool* stopped, int* status) {
   int raw = 0;
   pid_t id = WaitRetrying(-1, &raw, WUNTRACED);
   if (id <= 0) return -1;
@@ -92,28 +87,22 @@ TestProcessId WaitForAnyChild(bool* stopped, int* status) {
   return id;
 }
 
-bool HasEnded(TestProcessId id, int* status) {
+bool HasEnded(ProcessId id, int* status) {
   int raw = 0;
   if (WaitRetrying(id, &raw, WNOHANG) != id) return false;
   if (status) *status = StatusOf(raw);
   return true;
 }
 
-bool ContinueProcess(TestProcessId id) { return ::kill(id, SIGCONT) == 0; }
+bool ContinueProcess(ProcessId id) { return ::kill(pid_t(id), SIGCONT) == 0; }
 
-bool KillProcess(TestProcessId id) { return ::kill(id, SIGKILL) == 0; }
+bool KillProcess(ProcessId id) { return ::kill(pid_t(id), SIGKILL) == 0; }
 
 int KilledStatus() { return 128 + SIGKILL; }
 
 int CurrentProcessId() { return int(::getpid()); }
 
-std::vector<std::string> CurrentEnvironment() {
-  std::vector<std::string> entries;
-  for (char** e = environ; *e; ++e) entries.emplace_back(*e);
-  return entries;
-}
-
-TestProcessId RunInChild(const std::function<int()>& body) {
+ProcessId RunInChild(const std::function<int()>& body) {
   pid_t pid = ::fork();
   if (pid == 0) ::_exit(body());
   return pid < 0 ? -1 : pid;
@@ -141,7 +130,7 @@ std::string TextFromChild(const std::function<std::string()>& body) {
   char buffer[256];
   for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, size_t(n));
   ::close(fds[0]);
-  if (pid < 0 || WaitForExit(pid) != 0) out += " [child failed]";
+  if (pid < 0 || WaitProgram(pid) != 0) out += " [child failed]";
   return out;
 }
 

@@ -1,4 +1,4 @@
-// Processes, pipes and folders for the tests: starting a program with its
+// Processes, pipes and files for the tests on POSIX systems, beside spawn.h: starting a program with its
 // output in files or a pipe, waiting for it to end or to stop itself,
 // continuing and killing it, running a function in a child process, and the
 // few folder and file calls the tests need beside std::filesystem. With
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-using TestProcessId = int;
+#include "tests/support/spawn.h"
 
 struct ProcessStart {
   // args[0] is the program's path.
@@ -31,30 +31,27 @@ struct ProcessStart {
   bool defaultSignals = false;
 };
 
-// The child's id, or -1 when it could not be started.
-TestProcessId StartProcess(const ProcessStart& start);
-// Waits for the end: the exit status, 128 + the signal number when a signal
-// ended it, -1 when it is not a child of this process.
-int WaitForExit(TestProcessId id);
+// The child's id, or -1 when it could not be started. (SpawnProgram of
+// spawn.h does the plain case on either system; WaitProgram waits for the
+// end.)
+ProcessId StartProcess(const ProcessStart& start);
 // Waits until the child stops itself (true) or ends (false).
-bool WaitUntilStopped(TestProcessId id);
+bool WaitUntilStopped(ProcessId id);
 // Waits for any child to stop or end: its id (-1 when there is none);
-// `stopped` says which, `status` is the exit status as WaitForExit gives it.
-TestProcessId WaitForAnyChild(bool* stopped, int* status);
+// `stopped` says which, `status` is the exit status as WaitProgram gives it.
+ProcessId WaitForAnyChild(bool* stopped, int* status);
 // True when the child has ended (it is then reaped); never blocks.
-bool HasEnded(TestProcessId id, int* status = nullptr);
-bool ContinueProcess(TestProcessId id);
-bool KillProcess(TestProcessId id);
+bool HasEnded(ProcessId id, int* status = nullptr);
+bool ContinueProcess(ProcessId id);
+bool KillProcess(ProcessId id);
 // The exit status a child killed by KillProcess reports.
 int KilledStatus();
 
 int CurrentProcessId();
-// This process's environment as NAME=value entries.
-std::vector<std::string> CurrentEnvironment();
 
 // Runs `body` in a child process (a copy of this one) whose exit status is
 // the body's value; returns the child's id.
-TestProcessId RunInChild(const std::function<int()>& body);
+ProcessId RunInChild(const std::function<int()>& body);
 // Runs `body` in a child process and returns the text it produced, with
 // " [child failed]" added when the child did not end with status 0.
 std::string TextFromChild(const std::function<std::string()>& body);

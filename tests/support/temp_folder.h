@@ -27,3 +27,8 @@ class TempFolder {
 // the system's temporary folder when empty); its path, or "" when it could
 // not be made.
 std::string MakeTemporaryFolder(const std::string& prefix, const std::string& base = "");
+
+// Tells this user's files from other users' in a shared temporary folder
+// (the user id on POSIX, the user name on Windows); the same in every
+// process of the user.
+std::string PerUserTag();

@@ -219,23 +219,29 @@ TEST(Validation, SmallTrianglesAreNamedByKind) {
   struct Case {
     ZnPoint3 apex;
     const char* kind;
+    double side = 10;  // the side from (0, 0) along x
   };
   const Case cases[] = {
-      {{5, 1e-7, 0}, "tiny height"},     // height 1e-7 over a side of 10
-      {{2e-6, 2e-6, 0}, "short or thin"},  // a side of 2.8e-6
-      {{10, 1e-5, 0}, "short or thin"},    // sides 1e-5 and 10: thin
+      {{5, 1e-7, 0}, "tiny height"},   // height 1e-7 over a side of 10
+      {{2e-6, 2e-6, 0}, "short side"},  // a side of 2.8e-6
+      {{10, 1e-5, 0}, nullptr},         // thin (sides 1e-5 and 10) but sound
+      {{5, 6e-6, 0}, nullptr},          // small (area 3e-5 of a side 10) but sound
+      {{0.5, 3e-6, 0}, nullptr, 1},     // flat, but its apex lies off the side
   };
   for (const Case& c : cases) {
     ZnTIN tin;
     tin.SetQuiet(true);
     tin.SetTolerance(1e-7);  // so that the apex is a point of its own
-    int32_t p[3] = {tin.AddPoint(0, 0, 0), tin.AddPoint(10, 0, 0), tin.AddPoint(c.apex.x, c.apex.y, 0)};
+    int32_t p[3] = {tin.AddPoint(0, 0, 0), tin.AddPoint(c.side, 0, 0), tin.AddPoint(c.apex.x, c.apex.y, 0)};
     int32_t t = tin.AddTriangle(tin.AddEdge(p[0], p[1]), tin.AddEdge(p[1], p[2]), tin.AddEdge(p[2], p[0]), 0, 1);
     ASSERT_GT(t, 0);
     tin.SetTolerance(1e-6);
     std::vector<std::string> defects = Defects(tin);
-    EXPECT_TRUE(HasDefect(defects, "triangle " + std::to_string(t) + ": " + c.kind))
-        << c.kind << "\n" << Joined(defects);
+    if (c.kind)
+      EXPECT_TRUE(HasDefect(defects, "triangle " + std::to_string(t) + ": " + c.kind)) << c.kind << "\n"
+                                                                                       << Joined(defects);
+    else
+      EXPECT_TRUE(defects.empty()) << c.apex.x << "," << c.apex.y << "\n" << Joined(defects);
   }
 }
 
@@ -330,6 +336,236 @@ TEST(Rebuild, FromAnotherSurfaceTakesItsOutlineAndEdgeMarks) {
   int32_t e = target.FindEdge(target.FindPoint(ends[0].x, ends[0].y, 0), target.FindPoint(ends[1].x, ends[1].y, 0));
   ASSERT_GT(e, 0);
   EXPECT_EQ(target.GetUniEdge(e)->mark2, 5);
+}
+
+// ---- repairs ----------------------------------------------------------------
+
+// A sliver over the side AB of triangle ABD: A (0,0) B (10,0) P (5,1e-7)
+// D (5,-3).
+struct SliverSurface {
+  explicit SliverSurface(ZnTIN& tin) {
+    tin.SetQuiet(true);
+    a = tin.AddPoint(0, 0, 1);
+    b = tin.AddPoint(10, 0, 2);
+    p = tin.AddPoint(5, 1e-7, 3);
+    d = tin.AddPoint(5, -3, 4);
+    int32_t ab = tin.AddEdge(a, b);
+    sliver = tin.AddTriangle(ab, tin.AddEdge(b, p), tin.AddEdge(p, a), 0, 1);
+    below = tin.AddTriangle(ab, tin.AddEdge(b, d), tin.AddEdge(d, a), 0, 1);
+  }
+  int32_t a, b, p, d, sliver, below;
+};
+
+TEST(Repair, DoesNothingWithTheMergeSwitchOff) {
+  ZnTIN tin;
+  SliverSurface s(tin);
+  tin.mergeSwitch = 0;
+  Geometry before = GeometryOf(tin);
+  EXPECT_EQ(tin.CheckRepairTinyHeightTriangles(5.0), 0);
+  EXPECT_EQ(GeometryOf(tin), before);
+}
+
+TEST(Repair, SliverIsRemovedBySplittingItsLongestSide) {
+  ZnTIN tin;
+  SliverSurface s(tin);
+  ASSERT_TRUE(HasDefect(Defects(tin), "triangle " + std::to_string(s.sliver) + ": tiny height"));
+  tin.SetQuiet(false);
+  ConsoleCapture console;
+  tin.CheckRepairTinyHeightTriangles(5.0);
+  EXPECT_NE(console.Text().find("Time spent in (ZnTIN::CheckRepairTinyHeightTriangles) is "), std::string::npos);
+  Location A{0, 0, 1}, B{10, 0, 2}, P{5, 1e-7, 3}, D{5, -3, 4};
+  auto sorted = [](std::vector<Location> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  Geometry expected;
+  expected.points = {A, B, P, D};
+  expected.edges = {sorted({A, P}), sorted({P, B}), sorted({P, D}), sorted({A, D}), sorted({B, D})};
+  expected.triangles = {sorted({A, P, D}), sorted({P, B, D})};
+  EXPECT_EQ(GeometryOf(tin), expected);
+  EXPECT_TRUE(Defects(tin).empty()) << Joined(Defects(tin));
+}
+
+TEST(Repair, ShortSideIsCollapsedKeepingEveryOtherPoint) {
+  ZnTIN tin;
+  tin.SetQuiet(true);
+  tin.mergeSwitch = 0;  // triangulate would repair it itself
+  std::vector<ZnPoint3> ring;
+  for (int k = 0; k < 8; ++k) ring.push_back({10 * std::cos(k * M_PI / 4), 10 * std::sin(k * M_PI / 4), 1});
+  for (const ZnPoint3& q : ring) tin.AddPoint(q.x, q.y, q.z);
+  tin.AddPoint(0, 0, 5);
+  tin.AddPoint(3e-6, 0, 5);  // 3e-6 from the centre: a short side
+  ASSERT_EQ(tin.triangulate(1, 0, 0, 0, 0), 1);
+  std::vector<std::string> defects = Defects(tin);
+  ASSERT_TRUE(std::any_of(defects.begin(), defects.end(), [](const std::string& t) {
+    return t.find("short side") != std::string::npos;
+  })) << Joined(defects);
+  tin.mergeSwitch = 1;
+  // The two triangles on the short side are the problems found.
+  EXPECT_EQ(tin.CheckRepairTinyHeightTriangles(5.0), 2);
+  EXPECT_TRUE(Defects(tin).empty()) << Joined(Defects(tin));
+  EXPECT_EQ(tin.CountPoints(), 9);
+  for (const ZnPoint3& q : ring) EXPECT_GT(tin.FindPoint(q.x, q.y, q.z), 0) << q.x << "," << q.y;
+  EXPECT_TRUE(tin.FindPoint(0, 0, 5) || tin.FindPoint(3e-6, 0, 5));
+  EXPECT_EQ(tin.CountShapes(), 8);
+}
+
+TEST(Repair, MissingTriangleIsCreatedAgain) {
+  ZnTIN tin;
+  RandomSurface(tin, 80, 9);
+  Geometry before = GeometryOf(tin);
+  int32_t t = InteriorTriangle(tin);
+  ASSERT_GT(t, 0);
+  tin.RemoveShape(t, false);
+  tin.CheckRepairTinyHeightTriangles(5.0);
+  EXPECT_EQ(GeometryOf(tin), before);
+  EXPECT_TRUE(Defects(tin).empty()) << Joined(Defects(tin));
+}
+
+TEST(Repair, OverlappingTriangleGoesAndItsCornerIsInsertedAgain) {
+  ZnTIN tin;
+  RandomSurface(tin, 80, 13);
+  // A triangle on the free side of an outline edge AB, with its apex Q
+  // inside the triangle T that already lies on AB: it overlaps T.
+  int32_t ab = 0, t = 0;
+  for (int id = tin.Edges().Next(0); id && !ab; id = tin.Edges().Next(id)) {
+    ZnUniEdge* e = tin.GetUniEdge(id);
+    if ((e->positive != 0) != (e->negative != 0)) ab = id, t = e->positive ? e->positive : -e->negative;
+  }
+  ASSERT_GT(ab, 0);
+  int32_t v[3];
+  tin.GetTriangleVertices(t, &v[0], &v[1], &v[2]);
+  ZnPoint3 q{0, 0, 0};
+  for (int32_t k : v) q.x += tin.GetPoint(k)->x / 3, q.y += tin.GetPoint(k)->y / 3, q.z += tin.GetPoint(k)->z / 3;
+  Geometry before = GeometryOf(tin);
+  ZnSurfaceStatistics area;
+  tin.SurfaceStatistics(&area);
+  std::vector<Location> tCorners{At(tin, v[0]), At(tin, v[1]), At(tin, v[2])};
+  std::sort(tCorners.begin(), tCorners.end());
+  ZnUniEdge* e = tin.GetUniEdge(ab);
+  int32_t a = e->first, b = e->second;
+  int32_t qid = tin.AddPoint(q.x, q.y, q.z);
+  int32_t overlap = tin.AddTriangle(ab, tin.AddEdge(b, qid), tin.AddEdge(qid, a), 0, 0);
+  ASSERT_GT(overlap, 0);
+  ASSERT_FALSE(Defects(tin).empty());
+
+  tin.CheckRepairTinyHeightTriangles(5.0);
+  EXPECT_TRUE(Defects(tin).empty()) << Joined(Defects(tin));
+  Geometry after = GeometryOf(tin);
+  // Every point stays (Q included); every triangle but T stays; T is split
+  // at Q; the covered area is the same.
+  EXPECT_EQ(after.points.size(), before.points.size() + 1);
+  EXPECT_EQ(after.points.count(Location{q.x, q.y, q.z}), 1u);
+  before.triangles.erase(before.triangles.find(tCorners));
+  for (const auto& tri : before.triangles) EXPECT_EQ(after.triangles.count(tri), 1u);
+  EXPECT_EQ(after.triangles.size(), before.triangles.size() + 3);
+  ZnSurfaceStatistics now;
+  tin.SurfaceStatistics(&now);
+  EXPECT_NEAR(now.planArea, area.planArea, 1e-9);
+}
+
+TEST(Repair, LooseEdgesAndPointsGoAndNothingElse) {
+  struct Case {
+    const char* name;
+    std::function<void(ZnTIN&)> damage;
+    void (ZnTIN::*remove)();
+  };
+  // Loose edges between points of the surface that are not joined yet.
+  auto looseEdges = [](ZnTIN& tin) {
+    int added = 0;
+    for (int a = tin.Points().Next(0); a && added < 3; a = tin.Points().Next(a))
+      for (int b = tin.Points().Next(a); b && added < 3; b = tin.Points().Next(b))
+        if (!tin.FindEdge(a, b) && tin.AddEdge(a, b) > 0) ++added;
+  };
+  // Points without edges, and one with a single edge to the surface.
+  auto loosePoints = [](ZnTIN& tin) {
+    for (int i = 0; i < 4; ++i) tin.AddPoint(200 + i, 200, 0);
+    tin.AddEdge(tin.AddPoint(300, 300, 0), tin.Points().Next(0));
+  };
+  const Case cases[] = {{"edges", looseEdges, &ZnTIN::RemoveDisconnectedEdges},
+                        {"points", loosePoints, &ZnTIN::RemoveIsolatedPoints}};
+  for (const Case& c : cases) {
+    ZnTIN tin;
+    RandomSurface(tin, 40, 21);
+    Geometry before = GeometryOf(tin);
+    c.damage(tin);
+    ASSERT_FALSE(GeometryOf(tin) == before) << c.name;
+    (tin.*c.remove)();
+    EXPECT_EQ(GeometryOf(tin), before) << c.name;
+  }
+}
+
+// ---- compaction ---------------------------------------------------------------
+
+// True when the triangle's references, followed head to tail, turn
+// counter-clockwise and every edge records it on the side its reference says.
+bool ConsistentTriangle(ZnTIN& tin, int32_t id) {
+  ZnTri* tri = tin.GetTriangle(id);
+  ZnPoint3 start[3];
+  for (int i = 0; i < 3; ++i) {
+    ZnUniEdge* e = tin.GetUniEdge(std::abs(tri->edges[i]));
+    if (!e) return false;
+    if ((tri->edges[i] > 0 ? e->positive : -e->negative) != id) return false;
+    int32_t from = tri->edges[i] > 0 ? e->Lower() : e->Higher();
+    start[i] = tin.GetPoint(from)->Location();
+  }
+  return (start[1].x - start[0].x) * (start[2].y - start[0].y) - (start[1].y - start[0].y) * (start[2].x - start[0].x) > 0;
+}
+
+TEST(Compact, ClosesEveryIdHoleAndKeepsTheSurface) {
+  ZnTIN tin;
+  RandomSurface(tin, 300, 17);
+  // Holes in all three ranges: points (and with them edges and triangles)
+  // removed here and there, the last ids among them.
+  std::vector<int32_t> gone;
+  for (int id = tin.Points().Next(0); id; id = tin.Points().Next(id))
+    if (id % 7 == 3 || id > tin.Points().GetCount() - 3) gone.push_back(id);
+  for (int32_t id : gone) tin.RemovePoint(id);
+  ASSERT_GT(tin.Edges().GetCount(), tin.CountEdges());
+  ASSERT_GT(tin.Shapes().GetCount(), tin.CountShapes());
+  Geometry before = GeometryOf(tin);
+  std::size_t defectsBefore = Defects(tin).size();
+
+  ConsoleCapture console;
+  EXPECT_TRUE(tin.Compact());  // quiet: no timer text
+  EXPECT_EQ(console.Text(), "");
+  tin.SetQuiet(false);
+  EXPECT_TRUE(tin.Compact());
+  EXPECT_NE(console.Text().find("Time spent in (ZnTIN::Compact) is "), std::string::npos);
+  EXPECT_EQ(tin.Points().GetCount(), tin.CountPoints());
+  EXPECT_EQ(tin.Edges().GetCount(), tin.CountEdges());
+  EXPECT_EQ(tin.Shapes().GetCount(), tin.CountShapes());
+  for (int id = 1; id <= tin.Points().GetCount(); ++id) {
+    ASSERT_NE(tin.GetPoint(id), nullptr);
+    EXPECT_EQ(tin.GetPoint(id)->GetId(), id);
+    const ZnPoint* p = tin.GetPoint(id);
+    EXPECT_EQ(tin.FindPoint(p->x, p->y, p->z), id);
+  }
+  for (int id = 1; id <= tin.Shapes().GetCount(); ++id) EXPECT_TRUE(ConsistentTriangle(tin, id)) << id;
+  EXPECT_EQ(GeometryOf(tin), before);
+  EXPECT_EQ(Defects(tin).size(), defectsBefore) << Joined(Defects(tin));
+  // New objects take ids after the packed ranges.
+  int32_t next = tin.AddPoint(1000, 1000, 0);
+  EXPECT_EQ(next, tin.CountPoints());
+}
+
+TEST(Compact, MovesRefuseATakenOrMissingId) {
+  ZnTIN tin;
+  SquareSurface s(tin);
+  EXPECT_FALSE(tin.MovePointId(s.p[0], s.p[1]));
+  EXPECT_FALSE(tin.MoveEdgeId(s.bottom, s.top));
+  EXPECT_FALSE(tin.MoveShapeId(s.lower, s.upper));
+  EXPECT_FALSE(tin.MovePointId(40, 41));
+  // Into a hole: every reference follows.
+  int32_t hole = tin.AddPoint(7, 7, 0);
+  int32_t spare = tin.AddPoint(8, 8, 0);
+  tin.RemovePoint(hole);
+  ASSERT_TRUE(tin.MovePointId(s.p[2], hole));
+  EXPECT_EQ(tin.GetPoint(s.p[2]), nullptr);
+  EXPECT_TRUE(ConsistentTriangle(tin, s.lower));
+  EXPECT_TRUE(ConsistentTriangle(tin, s.upper));
+  EXPECT_GT(tin.FindEdge(hole, s.p[0]), 0);
+  (void)spare;
 }
 
 }  // namespace

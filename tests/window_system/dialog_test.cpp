@@ -239,7 +239,8 @@ TEST_F(Dialogs, FileDialogRequestsAreTranscribedAndAnswered) {
   auto existing = std::filesystem::temp_directory_path() /
                   ("zn_ws_exists_" + std::to_string(::getpid()) + ".exe");
   std::ofstream(existing).put('x');
-  std::string dir = existing.parent_path().string() + "/";
+  // The system's own separator, so that the joined answer is the file's path.
+  std::string dir = existing.parent_path().string() + char(std::filesystem::path::preferred_separator);
   std::string missing = dir + "zn_ws_missing_" + std::to_string(::getpid());
   UseScript("file cancel\nfile " + missing + "\nfile " + existing.stem().string() + "\n");
   CFileDialog first(true, "exe", "vadi.exe", OFN_FILEMUSTEXIST, "*.exe|*.exe||");
@@ -255,7 +256,9 @@ TEST_F(Dialogs, FileDialogRequestsAreTranscribedAndAnswered) {
             "filedialog title=\"\" filter=\"*.exe|*.exe\" defext=\"exe\" dir=\"\" "
             "name=\"vadi.exe\" flags=0x81000 kind=open");
   EXPECT_EQ(lines[1].rfind("filedialog title=\"Pick\"", 0), 0u);
-  EXPECT_EQ(lines[2], "filedialog refused=\"" + missing + ".exe\" reason=\"not found\"");
+  std::string quoted;  // the transcript escapes a Windows path's backslashes
+  for (char c : missing + ".exe") quoted += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  EXPECT_EQ(lines[2], "filedialog refused=\"" + quoted + "\" reason=\"not found\"");
   std::filesystem::remove(existing);
 }
 

@@ -5,7 +5,6 @@
 // environment it sets.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,6 +17,7 @@
 #include "platform/painting.h"
 #include "platform/ui_backend.h"
 #include "tests/support/environment.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -121,9 +121,10 @@ class HeadlessFromEnvironment : public NoDisplay {
   void SetUp() override {
     NoDisplay::SetUp();
     // The death test's child is a new process, so the name cannot hold a pid.
-    std::string stem = std::filesystem::temp_directory_path() /
-                       ("zn_ws_env_" + std::to_string(::getuid()) + "_" +
-                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::string stem = (std::filesystem::temp_directory_path() /
+                        ("zn_ws_env_" + PerUserTag() + "_" +
+                         ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                           .string();
     script_ = stem + ".script";
     transcript_ = stem + ".transcript";
     std::filesystem::remove(transcript_);

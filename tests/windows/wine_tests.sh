@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows programs under Wine: the command-line main job end to end
-# against the stand-in driver DLL, the usage text with its exit status, and
-# gfxpick.exe alone in an empty folder. Builds them first (once) with
-# scripts/build-windows.sh. Skipped, saying why, only when Wine cannot be
+# against the stand-in driver DLL, the usage text with its exit status,
+# gfxpick.exe alone in an empty folder, the cross-built GoogleTest programs,
+# and the real windows on a private Xvfb. Builds them first (once) with
+# scripts/build-windows.sh --tests. Skipped, saying why, only when Wine cannot be
 # installed.
 #
 # Wine is run the way that stays reliable on a build machine: one private
@@ -26,7 +27,7 @@ if [ ! -x "$wine" ]; then
   fi
 fi
 
-./scripts/build-windows.sh >/dev/null || { echo "windows: the cross build failed"; exit 1; }
+./scripts/build-windows.sh --tests >/dev/null || { echo "windows: the cross build failed"; exit 1; }
 bin=$root/build/windows/bin
 
 work=$(mktemp -d /tmp/zn-wine.XXXXXX)
@@ -34,8 +35,10 @@ export WINEPREFIX=$work/prefix
 export WINEDLLOVERRIDES="mscoree=d;mshtml=d;winemenubuilder.exe=d"
 export WINEDEBUG=${WINEDEBUG:--all}
 unset DISPLAY WAYLAND_DISPLAY ZN_UI
+xvfb=""
 cleanup() {
   "$wineserver" -k >/dev/null 2>&1
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -149,6 +152,17 @@ if expect_status help 255; then
   fi
 fi
 
+# ZN_UI=win32 insists on the desktop: without a display the run ends at once
+# with one line and the status of a run nobody can answer.
+ZN_UI=win32 run forced "$bin/gfxpick.exe" help
+if expect_status forced 3; then
+  if grep -q '^ZN_UI=win32: no display' "$work/forced.err"; then
+    pass "ZN_UI=win32 without a display: one line, status 3"
+  else
+    fail "ZN_UI=win32 without a display" "$(cat "$work/forced.err")"
+  fi
+fi
+
 # Copied alone into an empty folder, the program starts (no DLL missing).
 mkdir -p "$work/alone"
 cp "$bin/gfxpick.exe" "$work/alone/"
@@ -181,6 +195,170 @@ if [ "$seen" == "mutex MorwickScene=0 semaphore MorwickSceneTimer=0 " ] && [ "$a
 else
   fail "named scene objects across processes" "while running: $seen" "after the run: $after" \
     "trace: $(cat "$work/held.trace")"
+fi
+
+# --- The cross-built GoogleTest programs ---------------------------------------
+# The kernel side on the Windows API, the window system, the dialog toolkit
+# and the headless interactive run of the real gfxpick.exe; the DLLs they
+# load come from ZN_SYSTEM_DIR.
+for test in test_platform test_window_system test_application_thread test_dialog \
+  test_gfxpick_interactive; do
+  (cd "$bin" && timeout 600 "$wine" "./$test.exe" >"$work/$test.log" 2>&1)
+  status=$?
+  summary=$(grep -a -m1 '^\[  PASSED  \]' "$work/$test.log" | tr -d '\r')
+  if [ "$status" -eq 0 ] && [ -n "$summary" ]; then
+    pass "$test under Wine: ${summary#\[  PASSED  \] }"
+  else
+    fail "$test under Wine" "status $status" "$(grep -a 'Failure\|FAILED\|wine: ' "$work/$test.log" | head -20)"
+  fi
+done
+
+# --- The real windows, on a private X display ---------------------------------
+# Under Wine the desktop is the X display: the real message box, the real
+# file dialog and the chooser drawn by our window system through GDI, driven
+# with xdotool. Screenshots are kept in build/windows-artifacts/.
+missing_tools=""
+for tool in Xvfb xdotool import convert; do
+  command -v "$tool" >/dev/null || missing_tools+=" $tool"
+done
+if [ -n "$missing_tools" ]; then
+  echo "windows: the display tests are SKIPPED: missing$missing_tools"
+  echo "windows: $passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+  exit
+fi
+
+artifacts=$root/build/windows-artifacts
+rm -rf "$artifacts" && mkdir -p "$artifacts"
+Xvfb -displayfd 7 -screen 0 1280x800x24 -nolisten tcp 7>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -1 "$work/display")"
+# The running Wine desktop was made without a display; the next program
+# starts one on the X display.
+"$wineserver" -k >/dev/null 2>&1
+"$wineserver" -w >/dev/null 2>&1
+
+# find_window TITLE: the X id of the visible window titled exactly TITLE,
+# waiting up to 60 s; fails when none shows up.
+find_window() {
+  local id
+  for _ in $(seq 1 600); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+shot() { import -window root "$artifacts/$1.png" 2>/dev/null; }
+# wait_painted WINDOW: waits (up to 10 s) until the window's corner is no
+# longer the black of a window not painted yet; fails when it stays black.
+wait_painted() {
+  local red
+  for _ in $(seq 1 100); do
+    import -window "$1" "$work/corner.png" 2>/dev/null
+    red=$(convert "$work/corner.png" -format '%[fx:int(255*p{2,2}.r)]' info: 2>/dev/null)
+    [ "${red:-0}" -gt 0 ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+keys() { xdotool windowfocus --sync "$1" key --delay 50 "${@:2}"; }
+
+# start_gui NAME ARGS...: gfxpick.exe in the background, started in the
+# folder of the program to configure; finish_gui waits for it and leaves
+# its status and trace as run does.
+mkdir -p "$work/games"
+: >"$work/games/game.exe"
+game=$(winpath "$work/games/game.exe")
+start_gui() {
+  gui_name=$1
+  shift
+  : >"$work/$gui_name.trace"
+  (cd "$work/games" && ZN_DEBUG_OUTPUT=$(winpath "$work/$gui_name.trace") \
+    exec timeout 120 "$wine" "$bin/gfxpick.exe" "$@" >"$work/$gui_name.out" 2>"$work/$gui_name.err") &
+  gui=$!
+}
+finish_gui() {
+  wait "$gui"
+  status=$?
+  trace=$(cat "$work/$gui_name.trace")
+}
+# Chooses the program to configure in the real file dialog: its folder is
+# the one the dialog opens in.
+choose_game() {
+  local dialog
+  dialog=$(find_window "Select Executable to Configure Graphics") && wait_painted "$dialog" ||
+    return 1
+  [ -n "${1:-}" ] && shot "$1"
+  xdotool windowfocus --sync "$dialog" type --delay 50 "game.exe"
+  keys "$dialog" Return
+}
+
+# "help": the usage in a real message box; its OK ends the run with 255.
+start_gui help_box help
+if box=$(find_window " Message") && wait_painted "$box"; then
+  shot help-message-box
+  keys "$box" Return
+fi
+finish_gui
+if [ "$status" -eq 255 ] && [ -n "$box" ] && ! grep -q "Usage:" "$work/help_box.err"; then
+  pass "help with a display: the usage in a real message box, status 255"
+else
+  fail "help with a display" "status $status, box '${box}'" "$(head -3 "$work/help_box.err")"
+fi
+
+# The same program set up from the command line, for comparison.
+GFXPICK_DRIVER_DB=$(winpath "$work/command-line.db") run command_line "$bin/gfxpick.exe" \
+  "executable=$game" power optimize
+expected=$trace
+
+# A click on the chooser's first button applies the recommended settings:
+# the same driver calls as "power optimize", then the result in a message box.
+export GFXPICK_DRIVER_DB
+GFXPICK_DRIVER_DB=$(winpath "$work/gui.db")
+start_gui recommended
+clicked=""
+if choose_game file-dialog && chooser=$(find_window "Select Graphics Processor Mode") &&
+  wait_painted "$chooser"; then
+  shot chooser
+  eval "$(xdotool getwindowgeometry --shell "$chooser")"
+  # The first button spans the top row of the chooser.
+  xdotool mousemove --window "$chooser" $((WIDTH / 2)) 14 click 1
+  if box=$(find_window " Message") && wait_painted "$box"; then
+    shot result-message-box
+    keys "$box" Return
+    clicked=yes
+  fi
+fi
+finish_gui
+if [ -n "$clicked" ] && [ "$status" -eq 0 ] && [ -n "$expected" ] && [ "$trace" == "$expected" ]; then
+  pass "interactive: the file dialog, then a click on the first button applies the recommended settings"
+else
+  fail "interactive: first button" "status $status, clicked '${clicked}'" "trace:" "$trace" \
+    "expected:" "$expected" "$(grep -a -m3 'wine: \|err:' "$work/recommended.err")"
+fi
+
+# Escape in the chooser changes nothing: no driver session, the profile the
+# click made stays as it was.
+run before_escape "$bin/drs-inspect.exe" --json show "$game"
+before=$(cat "$work/before_escape.out")
+start_gui escape
+escaped=""
+if choose_game && chooser=$(find_window "Select Graphics Processor Mode") &&
+  wait_painted "$chooser"; then
+  keys "$chooser" Escape
+  escaped=yes
+fi
+finish_gui
+run after_escape "$bin/drs-inspect.exe" --json show "$game"
+after=$(cat "$work/after_escape.out")
+if [ -n "$escaped" ] && [ "$status" -eq 0 ] && [ -z "$trace" ] && [[ "$before" == *SHIM_RENDERING_MODE_ID* ]] &&
+  [ "$before" == "$after" ]; then
+  pass "interactive: Escape in the chooser changes nothing"
+else
+  fail "interactive: Escape" "status $status, escaped '${escaped}'" "trace: $trace" "before: $before" \
+    "after: $after"
 fi
 
 echo "windows: $passed passed, $failed failed"

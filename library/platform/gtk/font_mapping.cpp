@@ -50,12 +50,4 @@ std::string MapFaceToFamily(std::string_view face, bool fixedPitch,
              : interfaceFamily;
 }
 
-int ParseDpiOverride(const std::string& text) {
-  if (text.empty()) return 0;
-  char* end = nullptr;
-  long value = std::strtol(text.c_str(), &end, 10);
-  if (!end || *end != '\0' || value < 48 || value > 960) return 0;
-  return int(value);
-}
-
 }  // namespace platform::gtk

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ui_backend.h"
+
 namespace platform::gtk {
 
 // `interfaceFamily` is the desktop's interface font family; `installed`
@@ -20,7 +22,7 @@ std::string MapFaceToFamily(std::string_view face, bool fixedPitch,
                             const std::string& interfaceFamily,
                             const std::function<bool(const std::string&)>& installed);
 
-// ZN_UI_DPI: a whole number 48..960; anything else (or nothing) gives 0.
-int ParseDpiOverride(const std::string& text);
+// The ZN_UI_DPI parser, shared by every backend (ui_backend.h).
+using platform::ParseDpiOverride;
 
 }  // namespace platform::gtk

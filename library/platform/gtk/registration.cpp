@@ -2,7 +2,7 @@
 // this library (its objects are linked whole, so this runs before main).
 #include <gtk/gtk.h>
 
-#include "platform/gtk/desktop_backend.h"
+#include "platform/desktop_backend.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/process.h"
 
@@ -30,7 +30,7 @@ std::unique_ptr<UiBackend> MakeGtkBackend(std::string* why) {
   return std::make_unique<GtkBackend>();
 }
 
-const bool registered = (SetDesktopBackendFactory(&MakeGtkBackend), true);
+const bool registered = (SetDesktopBackendFactory("gtk", &MakeGtkBackend), true);
 
 }  // namespace
 }  // namespace platform::gtk

@@ -8,6 +8,7 @@
 
 #include "include/ascii.h"
 #include "platform/file_dialog.h"
+#include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/painting.h"
 #include "platform/process.h"
@@ -124,7 +125,8 @@ std::string EscapeForTranscript(std::string_view text) {
 HeadlessBackend::HeadlessBackend(std::vector<ScriptStep> steps, const std::string& transcriptPath,
                                  int dpi)
     : steps_(std::move(steps)), dpi_(dpi) {
-  if (!transcriptPath.empty()) transcript_ = std::fopen(transcriptPath.c_str(), "a");
+  // Binary: the transcript's lines end in a line feed on every system.
+  if (!transcriptPath.empty()) transcript_ = OpenFile(transcriptPath.c_str(), "ab");
 }
 
 HeadlessBackend::~HeadlessBackend() {
@@ -290,7 +292,7 @@ bool HeadlessBackend::RunFileDialog(const FileDialogRequest& request, std::strin
     if (step.kind == ScriptStep::Kind::FileCancel) return false;
     if (step.kind != ScriptStep::Kind::File) Mismatch(step, what);
     std::string chosen = step.text;
-    bool absolute = !chosen.empty() && (chosen[0] == '/' || chosen[0] == '\\');
+    bool absolute = IsAbsolutePath(chosen.c_str());
     if (!absolute && !request.initialDir.empty()) {
       std::string dir = request.initialDir;
       if (dir.back() != '/' && dir.back() != '\\') dir += '/';
@@ -298,8 +300,8 @@ bool HeadlessBackend::RunFileDialog(const FileDialogRequest& request, std::strin
     }
     if (!HasExtension(chosen) && !request.defaultExtension.empty())
       chosen += "." + request.defaultExtension;
-    std::error_code ignored;
-    bool exists = std::filesystem::exists(chosen, ignored);
+    // Through the platform: the path is UTF-8 on every system.
+    bool exists = GetFileAttributesA(chosen.c_str()) != INVALID_FILE_ATTRIBUTES;
     if ((request.flags & OFN_FILEMUSTEXIST) && !exists) {
       // The dialog refuses and stays open for the next answer.
       Write("filedialog refused=\"" + EscapeForTranscript(chosen) + "\" reason=\"not found\"");
@@ -426,22 +428,19 @@ std::unique_ptr<UiBackend> MakeHeadlessBackendFromEnvironment() {
   bool hasScript = false;
   std::string scriptPath = GetEnvironmentVariable("ZN_UI_SCRIPT", &hasScript);
   if (hasScript && !scriptPath.empty()) {
-    std::ifstream in(scriptPath, std::ios::binary);
+    std::FILE* in = OpenFile(scriptPath.c_str(), "rb");
     if (!in)
       EndForLackOfAPerson("headless: cannot read the input script ZN_UI_SCRIPT=" + scriptPath);
     std::ostringstream bytes;
-    bytes << in.rdbuf();
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.write(buffer, std::streamsize(n));
+    std::fclose(in);
     std::string error;
     if (!headless::ParseScript(bytes.str(), &steps, &error))
       EndForLackOfAPerson("headless: ZN_UI_SCRIPT " + scriptPath + " " + error);
   }
-  int dpi = 96;
-  std::string dpiText = GetEnvironmentVariable("ZN_UI_DPI");
-  if (!dpiText.empty()) {
-    char* end = nullptr;
-    long value = std::strtol(dpiText.c_str(), &end, 10);
-    if (end && *end == '\0' && value >= 48 && value <= 960) dpi = int(value);
-  }
+  int dpi = ParseDpiOverride(GetEnvironmentVariable("ZN_UI_DPI"));
+  if (!dpi) dpi = 96;
   std::string transcriptPath = GetEnvironmentVariable("ZN_UI_TRANSCRIPT");
   auto backend = std::make_unique<headless::HeadlessBackend>(std::move(steps), transcriptPath, dpi);
   if (!transcriptPath.empty() && !backend->HasTranscript())

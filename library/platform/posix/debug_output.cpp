@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/debug_sink.h"
-
+#include "platform/write_all.h"
 
 namespace platform {
 namespace {
@@ -21,7 +21,7 @@ std::mutex outputLock;
 // whose reader has gone is dropped instead of raising SIGPIPE. The signal is
 // blocked for this thread while writing, and the one the failed write left
 // pending is taken back before the old mask returns.
-void WriteAll(int fd, const char* data, std::size_t size) {
+void WriteDroppingBrokenPipe(int fd, const char* data, std::size_t size) {
   sigset_t pipeOnly, previous;
   sigemptyset(&pipeOnly);
   sigaddset(&pipeOnly, SIGPIPE);
@@ -30,17 +30,7 @@ void WriteAll(int fd, const char* data, std::size_t size) {
   sigpending(&pendingBefore);
   bool wasPending = sigismember(&pendingBefore, SIGPIPE) == 1;
   pthread_sigmask(SIG_BLOCK, &pipeOnly, &previous);
-  bool brokenPipe = false;
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      brokenPipe = n < 0 && errno == EPIPE;
-      break;
-    }
-    data += n;
-    size -= std::size_t(n);
-  }
+  bool brokenPipe = !internal::WriteAll(fd, data, size) && errno == EPIPE;
   if (brokenPipe && !wasPending) {
     const timespec noWait = {0, 0};
     int saved = errno;
@@ -60,13 +50,13 @@ void EmitDebugEntry(const char* text, std::size_t size) {
   if (entry.empty() || entry.back() != '\n') entry.push_back('\n');
   std::lock_guard<std::mutex> hold(outputLock);
   if (std::strcmp(dest, "-") == 0) {
-    WriteAll(2, entry.data(), entry.size());
+    WriteDroppingBrokenPipe(2, entry.data(), entry.size());
     return;
   }
   // O_APPEND keeps entries of concurrent processes whole.
   int fd = ::open(dest, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return;
-  WriteAll(fd, entry.data(), entry.size());
+  WriteDroppingBrokenPipe(fd, entry.data(), entry.size());
   ::close(fd);
 }
 

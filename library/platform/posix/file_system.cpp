@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/write_all.h"
+
 namespace platform {
 
 struct FindSearch {
@@ -86,6 +88,10 @@ bool RemoveFolderTree(const char* path) {
   if (::lstat(native.c_str(), &info) != 0) return true;
   ::nftw(native.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
   return ::lstat(native.c_str(), &info) != 0;
+}
+
+bool IsAbsolutePath(const char* path) {
+  return path && (path[0] == '/' || path[0] == '\\');
 }
 
 std::FILE* OpenFile(const char* path, const char* mode) {
@@ -180,16 +186,7 @@ bool ReplaceFileAtomically(const char* path, const void* data, std::size_t size)
   struct stat st;
   if (::stat(native.c_str(), &st) == 0) mode = st.st_mode & 07777;
   bool ok = ::fchmod(fd, mode) == 0;
-  const char* bytes = static_cast<const char*>(data);
-  while (ok && size > 0) {
-    ssize_t n = ::write(fd, bytes, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else {
-      bytes += n;
-      size -= std::size_t(n);
-    }
-  }
+  ok = ok && internal::WriteAll(fd, data, size);
   ok = ok && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   if (ok) ok = ::rename(temp.c_str(), native.c_str()) == 0;

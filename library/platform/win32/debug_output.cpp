@@ -5,21 +5,12 @@
 
 #include "platform/debug_sink.h"
 #include "platform/process.h"
+#include "platform/write_all.h"
 
 namespace platform {
 namespace {
 
 std::mutex outputLock;
-
-void WriteAll(HANDLE file, const char* data, std::size_t size) {
-  while (size > 0) {
-    DWORD written = 0;
-    DWORD chunk = size > 0x10000000 ? 0x10000000 : DWORD(size);
-    if (!::WriteFile(file, data, chunk, &written, nullptr) || written == 0) return;
-    data += written;
-    size -= written;
-  }
-}
 
 }  // namespace
 
@@ -33,7 +24,7 @@ void EmitDebugEntry(const char* text, std::size_t size) {
   if (dest.empty()) return;
   std::lock_guard<std::mutex> hold(outputLock);
   if (dest == "-") {
-    WriteAll(::GetStdHandle(STD_ERROR_HANDLE), entry.data(), entry.size());
+    internal::WriteToStandardError(entry);
     return;
   }
   // Append-only access keeps entries of concurrent processes whole.
@@ -41,7 +32,7 @@ void EmitDebugEntry(const char* text, std::size_t size) {
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_ALWAYS, 0x80, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
-  WriteAll(file, entry.data(), entry.size());
+  internal::WriteAll(reinterpret_cast<internal::SystemFile>(file), entry.data(), entry.size());
   ::CloseHandle(file);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/write_all.h"
 
 namespace platform {
 
@@ -107,6 +108,13 @@ bool RemoveFolderTree(const char* path) {
   return ::GetFileAttributesW(wide.c_str()) == kInvalidAttributes;
 }
 
+bool IsAbsolutePath(const char* path) {
+  if (!path) return false;
+  if (path[0] == '/' || path[0] == '\\') return true;
+  bool drive = (path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z');
+  return drive && path[1] == ':' && (path[2] == '/' || path[2] == '\\');
+}
+
 std::FILE* OpenFile(const char* path, const char* mode) {
   if (!path || !mode) return nullptr;
   std::wstring wide = WidePath(path);
@@ -184,14 +192,7 @@ bool ReplaceFileAtomically(const char* path, const void* data, std::size_t size)
     ::DeleteFileW(temp);
     return false;
   }
-  bool ok = true;
-  const char* bytes = static_cast<const char*>(data);
-  while (ok && size > 0) {
-    DWORD chunk = size > 0x10000000 ? 0x10000000 : DWORD(size), written = 0;
-    ok = ::WriteFile(file, bytes, chunk, &written, nullptr) && written > 0;
-    bytes += written;
-    size -= written;
-  }
+  bool ok = internal::WriteAll(reinterpret_cast<internal::SystemFile>(file), data, size);
   ok = ok && ::FlushFileBuffers(file);
   ok = ::CloseHandle(file) && ok;
   if (ok)

@@ -1,0 +1,21 @@
+#include "platform/win32/windows_api.h"
+
+#include <psapi.h>
+
+#include "platform/memory_status.h"
+
+namespace platform {
+
+std::uint64_t GetFreeMemoryBytes() {
+  ::MEMORYSTATUSEX status{};
+  status.dwLength = sizeof status;
+  std::uint64_t available = ::GlobalMemoryStatusEx(&status) ? status.ullAvailVirtual : 0;
+  ::PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (::K32GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters) &&
+      counters.PeakWorkingSetSize > counters.WorkingSetSize)
+    available += counters.PeakWorkingSetSize - counters.WorkingSetSize;
+  return available;
+}
+
+}  // namespace platform

@@ -1,0 +1,351 @@
+#include "tin/mx_qslim.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tin/console.h"
+
+namespace {
+
+struct V3 {
+  double x, y, z;
+};
+V3 Sub(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V3 Cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+double Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double Norm(V3 a) { return std::sqrt(Dot(a, a)); }
+// Twice the signed plan area.
+double PlanArea2(V3 a, V3 b, V3 c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); }
+
+uint64_t EdgeKey(int32_t a, int32_t b) {
+  if (a > b) std::swap(a, b);
+  return (uint64_t(uint32_t(a)) << 32) | uint32_t(b);
+}
+
+}  // namespace
+
+void MxQSlim::Local(int32_t vertex, double* x, double* y, double* z) const {
+  const MxVertex& v = model_->Vertex(vertex);
+  *x = v.x - cx_, *y = v.y - cy_, *z = v.z - cz_;
+}
+
+void MxQSlim::Initialize() {
+  int n = model_->VertexCount();
+  quadrics_.assign(std::size_t(n), MxQuadric{});
+  double sx = 0, sy = 0, sz = 0;
+  int used = 0;
+  for (int32_t i = 0; i < n; ++i)
+    if (model_->Vertex(i).used) sx += model_->Vertex(i).x, sy += model_->Vertex(i).y, sz += model_->Vertex(i).z, ++used;
+  if (used) cx_ = sx / used, cy_ = sy / used, cz_ = sz / used;
+
+  std::vector<std::pair<uint64_t, int32_t>> sides;  // edge key, face
+  for (int32_t f = 0; f < model_->FaceCount(); ++f) {
+    const MxFace& face = model_->Face(f);
+    if (!face.valid) continue;
+    V3 p[3];
+    for (int k = 0; k < 3; ++k) Local(face.v[k], &p[k].x, &p[k].y, &p[k].z);
+    V3 normal = Cross(Sub(p[1], p[0]), Sub(p[2], p[0]));
+    double length = Norm(normal);
+    for (int k = 0; k < 3; ++k) sides.push_back({EdgeKey(face.v[k], face.v[(k + 1) % 3]), f});
+    if (!(length > 0)) continue;
+    normal = {normal.x / length, normal.y / length, normal.z / length};
+    double weight = weightingPolicy == 1 ? length / 2 : 1.0;
+    MxQuadric q = MxQuadric::FromPlane(normal.x, normal.y, normal.z, -Dot(normal, p[0]), weight);
+    for (int32_t v : face.v) quadrics_[std::size_t(v)] += q;
+  }
+
+  // A side used by one face lies on the boundary: a plane through it at
+  // right angles to the face holds it in place.
+  std::sort(sides.begin(), sides.end());
+  for (std::size_t i = 0; i < sides.size(); ++i) {
+    bool single = (i == 0 || sides[i - 1].first != sides[i].first) &&
+                  (i + 1 == sides.size() || sides[i + 1].first != sides[i].first);
+    if (!single) continue;
+    int32_t a = int32_t(sides[i].first >> 32), b = int32_t(uint32_t(sides[i].first));
+    const MxFace& face = model_->Face(sides[i].second);
+    V3 p[3];
+    for (int k = 0; k < 3; ++k) Local(face.v[k], &p[k].x, &p[k].y, &p[k].z);
+    V3 normal = Cross(Sub(p[1], p[0]), Sub(p[2], p[0]));
+    V3 pa, pb;
+    Local(a, &pa.x, &pa.y, &pa.z);
+    Local(b, &pb.x, &pb.y, &pb.z);
+    V3 side = Sub(pb, pa);
+    V3 m = Cross(side, normal);
+    double length = Norm(m);
+    if (!(length > 0)) continue;
+    m = {m.x / length, m.y / length, m.z / length};
+    double weight = boundaryWeight * (weightingPolicy == 1 ? Dot(side, side) : 1.0);
+    MxQuadric q = MxQuadric::FromPlane(m.x, m.y, m.z, -Dot(m, pa), weight);
+    // Held in place, but not counted in the weight that averages the cost.
+    q.weight = 0;
+    quadrics_[std::size_t(a)] += q;
+    quadrics_[std::size_t(b)] += q;
+  }
+}
+
+void MxEdgeQSlim::Initialize() {
+  MxQSlim::Initialize();
+  model_->BuildNeighbours();
+  int n = model_->VertexCount();
+  pairsAround_.assign(std::size_t(n), {});
+  boundary_.assign(std::size_t(n), 0);
+  farMark_.assign(std::size_t(n), 0);
+  stamp_ = 0;
+  std::vector<uint64_t> keys;
+  for (int32_t f = 0; f < model_->FaceCount(); ++f) {
+    const MxFace& face = model_->Face(f);
+    if (!face.valid) continue;
+    for (int k = 0; k < 3; ++k) keys.push_back(EdgeKey(face.v[k], face.v[(k + 1) % 3]));
+  }
+  std::sort(keys.begin(), keys.end());
+  pairs_.clear();
+  for (std::size_t i = 0; i < keys.size();) {
+    std::size_t j = i;
+    while (j < keys.size() && keys[j] == keys[i]) ++j;
+    MxEdgePair pair{};
+    pair.v[0] = int32_t(keys[i] >> 32);
+    pair.v[1] = int32_t(uint32_t(keys[i]));
+    if (j - i == 1) boundary_[std::size_t(pair.v[0])] = boundary_[std::size_t(pair.v[1])] = 1;
+    if (pair.v[0] != pair.v[1]) {
+      int32_t id = int32_t(pairs_.size());
+      pairs_.push_back(pair);
+      pairsAround_[std::size_t(pair.v[0])].push_back(id);
+      pairsAround_[std::size_t(pair.v[1])].push_back(id);
+    }
+    i = j;
+  }
+  heap_ = MxHeap();
+  heap_.Resize(pairs_.size());
+  for (int32_t p = 0; p < int32_t(pairs_.size()); ++p) Evaluate(p);
+}
+
+void MxEdgeQSlim::SetVerticalBound(double bound) {
+  guard_ = std::make_unique<MxVerticalGuard>(*model_);
+  bound_ = bound;
+}
+
+void MxEdgeQSlim::Evaluate(int32_t id) {
+  MxEdgePair& pair = pairs_[std::size_t(id)];
+  int32_t a = pair.v[0], b = pair.v[1];
+  MxQuadric q = quadrics_[std::size_t(a)];
+  q += quadrics_[std::size_t(b)];
+  V3 pa, pb;
+  Local(a, &pa.x, &pa.y, &pa.z);
+  Local(b, &pb.x, &pb.y, &pb.z);
+  auto cost = [&](V3 p) { return std::max(0.0, q.Evaluate(p.x, p.y, p.z)); };
+
+  bool edgeA = boundary_[std::size_t(a)] || model_->Vertex(a).tag == '1';
+  bool edgeB = boundary_[std::size_t(b)] || model_->Vertex(b).tag == '1';
+  V3 best = pa;
+  bool placed = false;
+  if (edgeA || edgeB || placementPolicy == 0) {
+    // A boundary or constrained vertex stays where it is, so the plan
+    // outline of the surface does not change.
+    if (edgeA && !edgeB)
+      best = pa;
+    else if (edgeB && !edgeA)
+      best = pb;
+    else
+      best = cost(pa) <= cost(pb) ? pa : pb;
+    placed = true;
+  }
+  if (!placed && placementPolicy >= 3) placed = q.Optimize(&best.x, &best.y, &best.z);
+  if (!placed && placementPolicy >= 2) {
+    // The least of the quadric along the segment (it is convex there).
+    V3 d = Sub(pb, pa);
+    double ad[3] = {q.aa * d.x + q.ab * d.y + q.ac * d.z, q.ab * d.x + q.bb * d.y + q.bc * d.z,
+                    q.ac * d.x + q.bc * d.y + q.cc * d.z};
+    double dAd = ad[0] * d.x + ad[1] * d.y + ad[2] * d.z;
+    if (dAd > 1e-300) {
+      double dAa = ad[0] * pa.x + ad[1] * pa.y + ad[2] * pa.z;
+      double bd = q.ad * d.x + q.bd * d.y + q.cd * d.z;
+      double t = std::clamp(-(dAa + bd) / dAd, 0.0, 1.0);
+      best = {pa.x + t * d.x, pa.y + t * d.y, pa.z + t * d.z};
+      placed = true;
+    }
+  }
+  if (!placed) {
+    V3 mid{(pa.x + pb.x) / 2, (pa.y + pb.y) / 2, (pa.z + pb.z) / 2};
+    best = pa;
+    if (cost(pb) < cost(best)) best = pb;
+    if (cost(mid) < cost(best)) best = mid;
+  }
+  double value = cost(best);
+  if (q.weight > 1e-300) value /= q.weight;
+  if (meshingPenalty != 1.0 &&
+      model_->FacesAround(a).size() + model_->FacesAround(b).size() > std::size_t(maxDegree) + 4)
+    value *= meshingPenalty;
+  pair.target[0] = best.x + cx_, pair.target[1] = best.y + cy_, pair.target[2] = best.z + cz_;
+  // An unmoved end keeps its exact coordinates.
+  for (int32_t end : {a, b}) {
+    V3 p;
+    Local(end, &p.x, &p.y, &p.z);
+    if (p.x == best.x && p.y == best.y && p.z == best.z) {
+      const MxVertex& v = model_->Vertex(end);
+      pair.target[0] = v.x, pair.target[1] = v.y, pair.target[2] = v.z;
+    }
+  }
+  pair.cost = value;
+  // A rise is left for later: the heap keeps the old, lower cost and the
+  // pair is put right when it comes to the top (see Decimate), which spares
+  // most sifts and keeps the order exact.
+  if (!heap_.Contains(id) || value < heap_.CostOf(id)) heap_.Set(id, value);
+}
+
+bool MxEdgeQSlim::Overlaps(const MxEdgePair& pair, const std::vector<int32_t>& facesA,
+                           const std::vector<int32_t>& facesB) {
+  int32_t a = pair.v[0], b = pair.v[1];
+  if (model_->Vertex(a).tag == '1' || model_->Vertex(b).tag == '1') return true;
+  V3 target{pair.target[0], pair.target[1], pair.target[2]};
+  for (int side = 0; side < 2; ++side) {
+    int32_t moving = side == 0 ? a : b;
+    for (int32_t f : side == 0 ? facesA : facesB) {
+      const MxFace& face = model_->Face(f);
+      if (!face.valid || (face.Has(a) && face.Has(b))) continue;  // it vanishes
+      int k = face.v[0] == moving ? 0 : face.v[1] == moving ? 1 : face.v[2] == moving ? 2 : -1;
+      if (k < 0) {
+        ZnConsolePrint("\nInternal error in MxEdgeQSlim::Overlaps().\n");
+        k = 2;
+      }
+      V3 before[3], after[3];
+      for (int i = 0; i < 3; ++i) {
+        const MxVertex& v = model_->Vertex(face.v[i]);
+        before[i] = after[i] = {v.x, v.y, v.z};
+      }
+      after[k] = target;
+      V3 nb = Cross(Sub(before[1], before[0]), Sub(before[2], before[0]));
+      V3 na = Cross(Sub(after[1], after[0]), Sub(after[2], after[0]));
+      if (Dot(nb, na) <= localValidityThreshold * Norm(nb) * Norm(na)) return true;
+      // A face may keep its 3D normal within 90 degrees on a steep slope
+      // and still turn over in plan, which would overlap its neighbours.
+      double planBefore = PlanArea2(before[0], before[1], before[2]);
+      double planAfter = PlanArea2(after[0], after[1], after[2]);
+      double longest = 0;
+      for (int i = 0; i < 3; ++i) {
+        V3 s = Sub(after[(i + 1) % 3], after[i]);
+        longest = std::max(longest, s.x * s.x + s.y * s.y);
+      }
+      if ((planBefore > 0 ? planAfter : -planAfter) <= 1e-10 * longest) return true;
+      if (compactnessRatio > 0) {
+        double sum = 0;
+        for (int i = 0; i < 3; ++i) {
+          V3 s = Sub(after[(i + 1) % 3], after[i]);
+          sum += Dot(s, s);
+        }
+        if (sum > 0 && 2 * std::sqrt(3.0) * Norm(na) / sum < compactnessRatio) return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool MxEdgeQSlim::KeepsPlanArea(const MxEdgePair& pair, std::vector<MxTriangle>* after) {
+  int32_t a = pair.v[0], b = pair.v[1];
+  after->clear();
+  double before = 0, now = 0;
+  for (int side = 0; side < 2; ++side)
+    for (int32_t f : model_->FacesAround(side == 0 ? a : b)) {
+      const MxFace& face = model_->Face(f);
+      if (!face.valid || (side == 1 && face.Has(a))) continue;  // each face once
+      V3 p[3];
+      for (int i = 0; i < 3; ++i) {
+        const MxVertex& v = model_->Vertex(face.v[i]);
+        p[i] = {v.x, v.y, v.z};
+      }
+      before += std::abs(PlanArea2(p[0], p[1], p[2]));
+      if (face.Has(a) && face.Has(b)) continue;
+      MxTriangle t;
+      for (int i = 0; i < 3; ++i) {
+        if (face.v[i] == a || face.v[i] == b) p[i] = {pair.target[0], pair.target[1], pair.target[2]};
+        t[std::size_t(i)] = {p[i].x, p[i].y, p[i].z};
+      }
+      now += std::abs(PlanArea2(p[0], p[1], p[2]));
+      after->push_back(t);
+    }
+  return std::abs(before - now) <= 1e-9 * before + 1e-300;
+}
+
+void MxEdgeQSlim::Apply(int32_t id) {
+  MxEdgePair pair = pairs_[std::size_t(id)];
+  int32_t a = pair.v[0], b = pair.v[1];
+  model_->Collapse(a, b, pair.target[0], pair.target[1], pair.target[2]);
+  quadrics_[std::size_t(a)] += quadrics_[std::size_t(b)];
+  boundary_[std::size_t(a)] = boundary_[std::size_t(a)] || boundary_[std::size_t(b)];
+
+  auto unlist = [&](int32_t vertex, int32_t item) {
+    auto& list = pairsAround_[std::size_t(vertex)];
+    auto at = std::find(list.begin(), list.end(), item);
+    if (at != list.end()) {
+      *at = list.back();
+      list.pop_back();
+    }
+  };
+  unlist(a, id);
+  std::vector<int32_t> moving = std::move(pairsAround_[std::size_t(b)]);
+  pairsAround_[std::size_t(b)].clear();
+  // The far ends of a's pairs, marked so b's pairs that duplicate one
+  // are found without a search.
+  if (++stamp_ == 0) {
+    std::fill(farMark_.begin(), farMark_.end(), 0);
+    stamp_ = 1;
+  }
+  for (int32_t r : pairsAround_[std::size_t(a)]) {
+    const MxEdgePair& p = pairs_[std::size_t(r)];
+    farMark_[std::size_t(p.v[0] == a ? p.v[1] : p.v[0])] = stamp_;
+  }
+  for (int32_t q : moving) {
+    if (q == id) continue;
+    MxEdgePair& other = pairs_[std::size_t(q)];
+    int32_t far = other.v[0] == b ? other.v[1] : other.v[0];
+    bool duplicate = far == a || farMark_[std::size_t(far)] == stamp_;
+    if (duplicate) {
+      heap_.Remove(q);
+      unlist(far, q);
+      if (far == a) unlist(a, q);
+      continue;
+    }
+    (other.v[0] == b ? other.v[0] : other.v[1]) = a;
+    pairsAround_[std::size_t(a)].push_back(q);
+  }
+  for (int32_t q : pairsAround_[std::size_t(a)]) Evaluate(q);
+}
+
+int MxEdgeQSlim::Decimate(int targetFaces, double maxCost) {
+  int made = 0;
+  popped = refusedFold = refusedDegree = refusedArea = refusedGuard = 0;
+  std::vector<MxTriangle> after;
+  while (model_->ValidFaceCount() > targetFaces && !heap_.Empty()) {
+    if (heap_.TopCost() > maxCost) break;
+    int32_t top = heap_.Top();
+    if (pairs_[std::size_t(top)].cost > heap_.TopCost()) {
+      heap_.Set(top, pairs_[std::size_t(top)].cost);
+      continue;
+    }
+    int32_t id = heap_.Pop();
+    ++popped;
+    const MxEdgePair& pair = pairs_[std::size_t(id)];
+    int32_t a = pair.v[0], b = pair.v[1];
+    if (a == b || !model_->Vertex(a).used || !model_->Vertex(b).used) continue;
+    if (Overlaps(pair, model_->FacesAround(a), model_->FacesAround(b))) {
+      ++refusedFold;
+      continue;
+    }
+    // A survivor with very many faces makes slivers and makes every later
+    // collapse around it slow.
+    if (model_->FacesAround(a).size() + model_->FacesAround(b).size() > std::size_t(maxDegree) + 2 + 2) {
+      ++refusedDegree;
+      continue;
+    }
+    if (!KeepsPlanArea(pair, &after)) {
+      ++refusedArea;
+      continue;
+    }
+    if (guard_ && !guard_->Within(after, bound_)) {
+      ++refusedGuard;
+      continue;
+    }
+    Apply(id);
+    ++made;
+  }
+  return made;
+}

@@ -1,0 +1,47 @@
+// Keeps a simplified terrain within a vertical distance of the original:
+// the original vertices and faces in plan grids, and the test of a set of
+// replacement triangles against them. The difference of two surfaces that
+// are linear on triangles is linear on every cell of their overlay, so its
+// largest value lies at an overlay vertex: an original vertex, a new
+// vertex, or a crossing of a new edge with an original edge. All three
+// kinds are checked.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "tin/mx_model.h"
+
+struct MxPoint {
+  double x, y, z;
+};
+using MxTriangle = std::array<MxPoint, 3>;
+
+class MxVerticalGuard {
+ public:
+  // Takes the model's current vertices and valid faces as the original.
+  explicit MxVerticalGuard(const MxBlockModel& original);
+
+  // True when every triangle stays within `bound` of the original in
+  // elevation over its whole plan area.
+  bool Within(const std::vector<MxTriangle>& triangles, double bound);
+  // The original face under (x, y), -1 when none.
+  int32_t FaceAt(double x, double y) const;
+  // The original surface's elevation at (x, y); false outside it.
+  bool ElevationAt(double x, double y, double* z) const;
+
+ private:
+  int64_t Cell(double x, double y) const;
+  void CellRange(double x0, double y0, double x1, double y1, int* cx0, int* cy0, int* cx1, int* cy1) const;
+  bool EdgeWithin(const MxPoint& p, const MxPoint& q, double bound);
+
+  std::vector<MxPoint> vertices_;
+  std::vector<std::array<int32_t, 3>> faces_;
+  double x0_ = 0, y0_ = 0, cell_ = 1;
+  int nx_ = 1, ny_ = 1;
+  // Cell lists as offsets into one array each.
+  std::vector<int32_t> vertexStart_, vertexItems_, faceStart_, faceItems_;
+  std::vector<uint32_t> faceStamp_;
+  uint32_t stamp_ = 0;
+};

@@ -1,0 +1,61 @@
+// Reading a segment list (the fault file): pairs of lines, each a type
+// character and x, y, z; every pair becomes an edge between two points.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "qs_string/localisation.h"
+#include "tin/console.h"
+#include "tin/tin_line_fields.h"
+#include "tin/tin_progress_meter.h"
+#include "tin/zn_tin.h"
+
+namespace {
+
+bool ReadLocation(const char* line, ZnPoint3* out) {
+  LineFields f(line);
+  return f.Skip() && f.Real(out->x) && f.Real(out->y) && f.Real(out->z) && std::isfinite(out->x) &&
+         std::isfinite(out->y) && std::isfinite(out->z);
+}
+
+}  // namespace
+
+bool ZnTIN::ReadSegmentList(std::FILE* file, long size) {
+  ZnProgressMeter meter;
+  if (!quiet_) meter.Start("Loading TIN...", 0, 100);
+  char start[256], end[256];
+  long lineNumber = 1;  // the first line is read already
+  while (std::fgets(start, 255, file)) {
+    if (!std::fgets(end, 255, file)) break;
+    lineNumber += 2;
+    ZnPoint3 a, b;
+    if (!ReadLocation(start, &a) || !ReadLocation(end, &b)) {
+      loadError = 1;
+      NoteFileError("line %ld: unreadable segment left out", lineNumber - 1);
+      continue;
+    }
+    int32_t pa = AddPoint(a.x, a.y, a.z, 1.0);
+    int32_t pb = AddPoint(b.x, b.y, b.z, 1.0);
+    if (pa && pb) AddEdge(pa, pb);
+    if (IsLowMemory()) {
+      loadError = 1;
+      NoteFileError("line %ld: memory too low", lineNumber - 1);
+      break;
+    }
+    if ((lineNumber - 1) % 5000 == 0) {
+      long at = std::ftell(file);
+      if (size > 0 && at >= 0) meter.Update(long((double(at) * 100 + double(size) - 1) / double(size)));
+      char text[128];
+      std::snprintf(text, sizeof text, Translate("Loaded %ld points and %ld edges\n"), long(CountPoints()),
+                    long(CountEdges()));
+      if (progressSink_) progressSink_(text);
+      if (!quiet_) {
+        std::snprintf(text, sizeof text, Translate("Loaded %ld points and %ld edges%c"), long(CountPoints()),
+                      long(CountEdges()), '\r');
+        ZnConsolePrint("%s", text);
+      }
+    }
+  }
+  meter.End();
+  return !IsLowMemory();
+}
