@@ -2,10 +2,10 @@
 // scheme and placement) into one XML document and its text, and reading
 // them back from the text.
 #include <benchmark/benchmark.h>
+#include <tinyxml.h>
 
 #include <memory>
 #include <string>
-#include <tinyxml.h>
 #include <vector>
 
 #include "modelobjects/model_model_object.h"

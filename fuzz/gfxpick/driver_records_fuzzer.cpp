@@ -1,11 +1,11 @@
 // The configurator against a driver whose every answer comes from the fuzz
 // input: the mode flags and the executable path first, then the statuses and
 // records the driver hands back (see record_driver/).
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-
-#include <unistd.h>
 
 #include "gfxpick/profile_configurator.h"
 #include "platform/dynamic_library.h"

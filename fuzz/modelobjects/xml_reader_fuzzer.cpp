@@ -6,10 +6,11 @@
 // Input: the XML text. A root "SurfaceTextureManager" goes to the texture
 // manager's reader; any other root to the model-object reader, with a scene
 // holding the block definition "B".
-#include <cstdint>
-#include <string>
 #include <tinyxml.h>
 #include <unistd.h>
+
+#include <cstdint>
+#include <string>
 
 #include "modelobjects/block_ref_model_object.h"
 #include "modelobjects/model_object_document.h"

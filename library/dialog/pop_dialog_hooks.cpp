@@ -5,9 +5,8 @@
 // Invariant: the registry holds each live dialog's hook list once, in order
 // of construction, and only while its hooks are installed; it is changed
 // under the dialog registry semaphore.
-#include "dialog/pop_dialog.h"
-
 #include "dialog/dialog_semaphores.h"
+#include "dialog/pop_dialog.h"
 #include "mthread/lock_object.h"
 #include "mthread/semaphore.h"
 #include "platform/hooks_timers.h"

@@ -1,11 +1,10 @@
 // PopDialog input: commands, keys, the cancel operation and the close
 // request, the window messages it handles itself and the hover timer.
-#include "dialog/pop_dialog.h"
-
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
+#include "dialog/pop_dialog.h"
 #include "platform/hooks_timers.h"
 #include "platform/painting.h"
 

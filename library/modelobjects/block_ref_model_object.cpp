@@ -1,8 +1,9 @@
 #include "modelobjects/block_ref_model_object.h"
 
+#include <tinyxml.h>
+
 #include <memory>
 #include <string>
-#include <tinyxml.h>
 
 #include "modelobjects/xml_io.h"
 

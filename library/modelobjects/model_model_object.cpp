@@ -1,7 +1,8 @@
 #include "modelobjects/model_model_object.h"
 
-#include <cstring>
 #include <tinyxml.h>
+
+#include <cstring>
 
 #include "modelobjects/model_temp_folder.h"
 #include "modelobjects/xml_io.h"

@@ -1,8 +1,9 @@
 #include "modelobjects/model_object.h"
 
+#include <tinyxml.h>
+
 #include <cmath>
 #include <memory>
-#include <tinyxml.h>
 
 #include "modelobjects/xml_io.h"
 

@@ -1,9 +1,10 @@
 #include "modelobjects/surface_texture_manager.h"
 
+#include <tinyxml.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <tinyxml.h>
 
 #include "dialog/select_file.h"
 #include "fileutil/directories.h"

@@ -1,12 +1,13 @@
 #include "modelobjects/xml_io.h"
 
+#include <tinyxml.h>
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <tinyxml.h>
 
 #include "qs_string/format.h"
 

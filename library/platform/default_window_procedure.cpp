@@ -1,10 +1,9 @@
 // The default window procedure, the non-client area included.
-#include "platform/window_internal.h"
-
 #include <algorithm>
 #include <cstring>
 
 #include "platform/resources.h"
+#include "platform/window_internal.h"
 
 namespace platform {
 namespace internal {

@@ -1,4 +1,6 @@
 // Dialog windows, the dialog procedure, the dialog manager and centring.
+#include "platform/dialog.h"
+
 #include <algorithm>
 #include <cstdio>
 

@@ -1,4 +1,6 @@
 // Thread hooks, timers and the clock.
+#include "platform/hooks_timers.h"
+
 #include <algorithm>
 
 #include "platform/last_error.h"

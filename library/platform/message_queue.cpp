@@ -1,7 +1,6 @@
 // Sending and posting messages, the thread's message queue, translating and dispatching.
-#include "platform/window_internal.h"
-
 #include "platform/last_error.h"
+#include "platform/window_internal.h"
 
 namespace platform {
 namespace internal {

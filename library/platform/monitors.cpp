@@ -1,8 +1,8 @@
 // Monitors: the backend's monitor layout as handles, and finding the monitor
 // of a point, a rectangle or a window.
-#include "platform/window_internal.h"
-
 #include <algorithm>
+
+#include "platform/window_internal.h"
 
 namespace platform {
 

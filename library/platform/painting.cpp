@@ -1,11 +1,13 @@
 // GDI objects (fonts and brushes) and device contexts: creating, selecting
 // and deleting objects, measuring and drawing text. System metrics and
 // parameters live in system_metrics.cpp, monitors in monitors.cpp.
-#include "platform/window_internal.h"
+#include "platform/painting.h"
 
 #include <algorithm>
 #include <cstring>
 #include <set>
+
+#include "platform/window_internal.h"
 
 namespace platform {
 

@@ -1,8 +1,8 @@
 // System metrics, colours and parameters, scaled to the backend's DPI.
-#include "platform/window_internal.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "platform/window_internal.h"
 
 namespace platform {
 

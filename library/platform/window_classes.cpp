@@ -1,12 +1,11 @@
 // Window classes, creating windows and destroying them.
-#include "platform/window_internal.h"
-
 #include <algorithm>
 #include <string>
 
 #include "include/ascii.h"
 #include "platform/last_error.h"
 #include "platform/resources.h"
+#include "platform/window_internal.h"
 
 namespace platform {
 namespace internal {

@@ -1,7 +1,6 @@
 // Focus, activation, capture, the pointer position and enumerating windows.
-#include "platform/window_internal.h"
-
 #include "platform/last_error.h"
+#include "platform/window_internal.h"
 
 namespace platform {
 namespace internal {

@@ -1,9 +1,8 @@
 // Window rectangles and coordinates, moving and sizing, showing and enabling.
-#include "platform/window_internal.h"
-
 #include <algorithm>
 
 #include "platform/last_error.h"
+#include "platform/window_internal.h"
 
 namespace platform {
 namespace internal {

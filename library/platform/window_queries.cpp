@@ -1,6 +1,4 @@
 // Window queries: state, relations, class and identity, window longs and text.
-#include "platform/window_internal.h"
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +6,7 @@
 #include <string>
 
 #include "platform/last_error.h"
+#include "platform/window_internal.h"
 
 namespace platform {
 using namespace internal;

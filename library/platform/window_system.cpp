@@ -18,14 +18,13 @@
 //    caller's order and stands until the next BringToTop.
 //  - children lists are in z-order, topmost first; creation appends, so
 //    creation order is tab order.
-#include "platform/window_internal.h"
-
 #include <algorithm>
 #include <functional>
 #include <map>
 #include <thread>
 
 #include "platform/process.h"
+#include "platform/window_internal.h"
 #include "platform/window_tree_check.h"
 
 namespace platform {

@@ -1,7 +1,7 @@
 // Invalidation and update: what needs painting and when it is painted.
-#include "platform/window_internal.h"
-
 #include <algorithm>
+
+#include "platform/window_internal.h"
 
 namespace platform {
 using namespace internal;

@@ -9,6 +9,7 @@
 #include "containers/zn_list.h"
 #include "fileutil/buffered_file.h"
 #include "fileutil/file_names.h"
+#include "platform/file_system.h"
 #include "qs_string/localisation.h"
 #include "tin/console.h"
 #include "tin/model_records.h"
@@ -36,7 +37,7 @@ struct Writer {
 }  // namespace
 
 bool ZnModel::SaveModel(const char* path, bool compact) {
-  std::FILE* stream = std::fopen(path, "wb");
+  std::FILE* stream = platform::OpenFile(path, "wb");
   if (!stream) {
     ZnMessageOutput(Translate("Internal Error: Unable to save Model file"));
     return false;

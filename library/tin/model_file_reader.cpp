@@ -6,6 +6,7 @@
 
 #include "containers/zn_list.h"
 #include "fileutil/buffered_file.h"
+#include "platform/file_system.h"
 #include "qs_string/localisation.h"
 #include "tin/console.h"
 #include "tin/model_records.h"
@@ -55,7 +56,7 @@ int32_t Lookup(const std::vector<int32_t>& map, int32_t number) {
 }  // namespace
 
 bool ZnModel::ReadModelFile(const char* path, int defaultColour) {
-  std::FILE* stream = std::fopen(path, "rb");
+  std::FILE* stream = platform::OpenFile(path, "rb");
   if (!stream) {
     ZnConsolePrint(Translate("File '%s' not found\n"), path);
     return false;

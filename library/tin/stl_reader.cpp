@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "fileutil/buffered_file.h"
+#include "platform/file_system.h"
 #include "qs_string/localisation.h"
 #include "tin/zn_model.h"
 
@@ -22,7 +23,7 @@ float ReadFloat(const uint8_t* p) {
 }  // namespace
 
 int ZnModel::ReadBinaryStl(const char* path) {
-  std::FILE* stream = std::fopen(path, "rb");
+  std::FILE* stream = platform::OpenFile(path, "rb");
   if (!stream) return 0;
   uint8_t header[84];
   long size = -1;
@@ -59,7 +60,7 @@ int ZnModel::ReadBinaryStl(const char* path) {
 }
 
 bool ZnModel::ReadAsciiStl(const char* path) {
-  std::FILE* stream = std::fopen(path, "r");
+  std::FILE* stream = platform::OpenFile(path, "r");
   if (!stream) return false;
   char line[256];
   int32_t vertex[3] = {0, 0, 0};

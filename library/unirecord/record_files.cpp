@@ -9,9 +9,9 @@
 #include "unirecord/record_forms.h"
 #include "unirecord/tag_reader.h"
 
-using unirecord_detail::ReadBody;
-using unirecord_detail::TagNameIs;
-using unirecord_detail::TagReader;
+using unirecord::internal::ReadBody;
+using unirecord::internal::TagNameIs;
+using unirecord::internal::TagReader;
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include "unirecord/tag_reader.h"
 
-using unirecord_detail::ReadBody;
-using unirecord_detail::TagNameIs;
-using unirecord_detail::TagReader;
-using unirecord_detail::UnescapedCopy;
+using unirecord::internal::ReadBody;
+using unirecord::internal::TagNameIs;
+using unirecord::internal::TagReader;
+using unirecord::internal::UnescapedCopy;
 
 namespace {
 
@@ -261,7 +261,7 @@ void GetAttribute(const char* tag, const char* name, qsString& out) {
   out = "";
   if (!tag || !name) return;
   std::string_view value;
-  if (!unirecord_detail::FindAttribute(tag, name, value)) return;
+  if (!unirecord::internal::FindAttribute(tag, name, value)) return;
   char* text = UnescapedCopy(value);
   out = text;
   std::free(text);

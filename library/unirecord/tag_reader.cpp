@@ -7,7 +7,7 @@
 #include "include/ascii.h"
 #include "qs_string/qs_string.h"
 
-namespace unirecord_detail {
+namespace unirecord::internal {
 
 TagReader::TagReader(std::FILE* file, const char* text, std::size_t length, std::size_t position)
     : file_(file), text_(text), length_(length), position_(position > length ? length : position) {
@@ -162,4 +162,4 @@ int ReadBody(TagReader& reader, ZnUniRecordBase* record, std::string_view startT
   }
 }
 
-}  // namespace unirecord_detail
+}  // namespace unirecord::internal

@@ -9,7 +9,7 @@
 
 #include "unirecord/uni_record.h"
 
-namespace unirecord_detail {
+namespace unirecord::internal {
 
 // Hands out the texts between '<' and '>' of a line buffer, refilling the
 // buffer from a file (when there is one) in reads of at most 254 bytes.
@@ -54,4 +54,4 @@ char* UnescapedCopy(std::string_view bytes);
 // the nested records that were not complete destroyed.
 int ReadBody(TagReader& reader, ZnUniRecordBase* record, std::string_view startTag);
 
-}  // namespace unirecord_detail
+}  // namespace unirecord::internal

@@ -9,9 +9,9 @@
 
 #include "qs_string/format.h"
 
-using unirecord_detail::CopyText;
-using unirecord_detail::ReplaceText;
-using unirecord_detail::SameText;
+using unirecord::internal::CopyText;
+using unirecord::internal::ReplaceText;
+using unirecord::internal::SameText;
 
 namespace {
 

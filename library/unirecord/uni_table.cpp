@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-using unirecord_detail::ReplaceText;
+using unirecord::internal::ReplaceText;
 
 ZnUniTable::~ZnUniTable() {
   DestroyRecordChain(firstRecord_);

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace unirecord_detail {
+namespace unirecord::internal {
 
 char* CopyText(const char* text) {
   if (!text) text = "";
@@ -25,10 +25,10 @@ bool SameText(const char* a, const char* b) {
   return std::strcmp(a, b) == 0;
 }
 
-}  // namespace unirecord_detail
+}  // namespace unirecord::internal
 
-using unirecord_detail::ReplaceText;
-using unirecord_detail::SameText;
+using unirecord::internal::ReplaceText;
+using unirecord::internal::SameText;
 
 ZnUniValue::~ZnUniValue() {
   std::free(name_);

@@ -74,7 +74,7 @@ class ZnUniValueList {
 };
 
 // Heap-text helpers shared by the record classes.
-namespace unirecord_detail {
+namespace unirecord::internal {
 // A malloc'd copy of text; null gives the empty text. Null only when memory
 // runs out.
 char* CopyText(const char* text);
@@ -82,4 +82,4 @@ char* CopyText(const char* text);
 void ReplaceText(char*& slot, const char* text);
 // Both absent, or both present and equal byte for byte.
 bool SameText(const char* a, const char* b);
-}  // namespace unirecord_detail
+}  // namespace unirecord::internal

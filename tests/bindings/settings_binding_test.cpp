@@ -1,9 +1,8 @@
 #include "bindings/settings_binding.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -171,7 +170,7 @@ TEST_F(SettingsBindingLoaded, ACrashBeforeTheCommitLeavesTheOldFile) {
         OpenIni("app", "app", path.c_str());
         StoreIniString("k", "new");
         StoreIniLong("other", 5);
-        ::kill(::getpid(), SIGKILL);
+        std::raise(SIGKILL);
       },
       testing::KilledBySignal(SIGKILL), "");
   EXPECT_EQ(Contents(path), before);

@@ -1,8 +1,6 @@
 // The demo program end to end on the headless backend: the chooser from a
 // script, a described dialog, and refused descriptions.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/process.h"
+#include "tests/support/processes.h"
 #include "tools/popdialog-demo/dialog_description.h"
 
 namespace {
@@ -36,7 +36,7 @@ Outcome RunDemo(const std::string& script, const std::vector<std::string>& words
   for (char& c : name)
     if (c == '/') c = '_';  // parameterised tests
   std::string stem = std::filesystem::temp_directory_path() /
-                     ("zn_demo_" + std::to_string(::getpid()) + "_" + name);
+                     ("zn_demo_" + std::to_string(platform::GetCurrentProcessId()) + "_" + name);
   std::ofstream(stem + ".script") << script;
   std::filesystem::remove(stem + ".transcript");
   std::string command = "ZN_UI=headless ZN_UI_SCRIPT=" + Quote(stem + ".script") +
@@ -45,12 +45,7 @@ Outcome RunDemo(const std::string& script, const std::vector<std::string>& words
   for (const std::string& word : words) command += " " + Quote(word);
   command += " 2>&1";
   Outcome outcome;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return outcome;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe)) outcome.output += buffer;
-  int status = ::pclose(pipe);
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  outcome.output = RunShellCommand(command, &outcome.status);
   std::ifstream in(stem + ".transcript");
   std::stringstream all;
   all << in.rdbuf();

@@ -5,6 +5,7 @@
 // (4 x 13 / 3) + 2 x 2 = 21 pixels high.
 
 #include "dialog_fixture.h"
+
 #include "platform/resources.h"
 #include "tests/support/environment.h"
 

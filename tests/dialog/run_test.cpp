@@ -2,6 +2,7 @@
 // the result codes, the close request of EndWithResult, and presses queued
 // behind a press.
 #include "dialog_fixture.h"
+
 #include "mthread/semaphore.h"
 
 namespace dialog_test {

@@ -1,6 +1,4 @@
 #include "fileutil/buffered_file.h"
-#include "tests/support/read_file.h"
-#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +7,9 @@
 #include <random>
 #include <sstream>
 #include <string>
+
+#include "tests/support/read_file.h"
+#include "tests/support/temp_folder.h"
 
 
 namespace {

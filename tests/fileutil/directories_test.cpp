@@ -1,9 +1,9 @@
 #include "fileutil/directories.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "platform/file_system.h"
@@ -40,9 +40,8 @@ TEST_F(Directories, MakeDirectoryPathCreatesEveryFolderOfAnAbsolutePath) {
 // The first component of a relative path is the kept prefix: it is never
 // created, so a relative path works only below an existing folder.
 TEST_F(Directories, MakeDirectoryPathOfARelativePathKeepsItsFirstComponent) {
-  char previous[4096];
-  ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
-  ASSERT_EQ(::chdir(folder.path().c_str()), 0);
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path());
 
   EXPECT_EQ(MakeDirectoryPath("a\\b"), 0);
   EXPECT_EQ(IsDirectory("a"), 0);
@@ -52,7 +51,7 @@ TEST_F(Directories, MakeDirectoryPathOfARelativePathKeepsItsFirstComponent) {
   EXPECT_EQ(MakeDirectoryPath("a/b/c\\d"), 1);
   EXPECT_EQ(IsDirectory("a/b/c/d"), 1);
 
-  ASSERT_EQ(::chdir(previous), 0);
+  std::filesystem::current_path(previous);
 }
 
 TEST_F(Directories, MakeDirectoryPathFailsWhereAFileBlocksTheWay) {

@@ -1,11 +1,10 @@
 #include "fileutil/directory_listing.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <utime.h>
 
+#include <chrono>
+#include <ctime>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,7 +16,7 @@
 
 namespace {
 
-constexpr time_t kWriteTime = 1700000000;  // Tue Nov 14 22:13:20 2023 UTC
+constexpr std::time_t kWriteTime = 1700000000;  // Tue Nov 14 22:13:20 2023 UTC
 
 std::vector<std::string> Ids(ZnUniRecordBase* chain) {
   std::vector<std::string> ids;
@@ -35,23 +34,24 @@ std::vector<std::pair<std::string, std::string>> Values(ZnUniRecordBase* record)
 class DirectoryListing : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetEnvironment("TZ", "UTC");
-    ::tzset();
+    SetTimeZone("UTC");
     for (const char* name :
          {"b.TXT", "a10.txt", "a2.txt", "c.dat", "d.bin", "noext", "e.abcdefghijk"})
       Touch(name, std::string(1234, 'x'));
     for (const char* name : {"sub1", "Sub10", "sub2"})
-      ASSERT_EQ(::mkdir((folder / name).c_str(), 0700), 0);
+      ASSERT_TRUE(std::filesystem::create_directory(folder / name));
   }
   void TearDown() override {
     if (chain) chain->ReleaseChain();
   }
   void Touch(const char* name, const std::string& bytes) {
     std::string path = folder.Write(name, bytes);
-    struct utimbuf times {
-      kWriteTime, kWriteTime
-    };
-    ASSERT_EQ(::utime(path.c_str(), &times), 0);
+    std::error_code error;
+    std::filesystem::last_write_time(
+        path,
+        std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(kWriteTime)),
+        error);
+    ASSERT_FALSE(error) << error.message();
   }
 
   TempFolder folder;

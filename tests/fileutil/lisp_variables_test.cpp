@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,14 +21,14 @@ namespace {
 class LispVariables : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(::getcwd(previous_, sizeof previous_), nullptr);
-    ASSERT_EQ(::chdir(folder_.path().c_str()), 0);
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(folder_.path());
     SetEnvironment("ZN_SYSTEM_DIR", ZN_BINARY_DIR "/lib/gfxpick");
   }
-  void TearDown() override { ASSERT_EQ(::chdir(previous_), 0); }
+  void TearDown() override { std::filesystem::current_path(previous_); }
 
   TempFolder folder_;
-  char previous_[4096];
+  std::filesystem::path previous_;
 };
 
 TEST_F(LispVariables, StoredIntegerReadsBackAsTextAndIsInTheFile) {
@@ -84,7 +84,7 @@ TEST_F(LispVariables, WithoutTheSettingsLibraryReadsFailAndStoresAreTraced) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   std::string trace = folder_ / "trace.txt";
   std::string empty = folder_ / "nolibs";
-  ASSERT_EQ(::mkdir(empty.c_str(), 0700), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(empty));
   EXPECT_EXIT(
       {
         SetEnvironment("ZN_SYSTEM_DIR", empty.c_str());
@@ -95,7 +95,9 @@ TEST_F(LispVariables, WithoutTheSettingsLibraryReadsFailAndStoresAreTraced) {
         bool ok = read == 0 && out[0] == 0 && ReadWholeFile(trace) == "Unable to set AutoLisp variable\n";
         // The child ends without running the fixture's destructor: its own
         // folder (the child runs the test from the start) goes here.
-        ok = ::chdir(previous_) == 0 && platform::RemoveFolderTree(folder_.path().c_str()) && ok;
+        std::error_code moved;
+        std::filesystem::current_path(previous_, moved);
+        ok = !moved && platform::RemoveFolderTree(folder_.path().c_str()) && ok;
         std::exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");

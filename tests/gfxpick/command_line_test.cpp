@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "gfxpick/command_line_info.h"
 #include "gfxpick/raw_arguments.h"
 #include "platform/process.h"
+#include "tests/support/processes.h"
 
 namespace {
 
@@ -101,13 +99,9 @@ TEST(CommandLineInfoDeathTest, HelpShowsUsageAndExitsAtOnce) {
 std::pair<int, std::string> RunGfxpick(const std::string& args) {
   std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u ZN_UI " + std::string(ZN_BINARY_DIR) +
                         "/bin/gfxpick " + args + " 2>&1 >/dev/null";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  std::string out;
-  std::array<char, 512> buf;
-  std::size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
-  int status = ::pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+  int status = -1;
+  std::string out = RunShellCommand(command, &status);
+  return {status, out};
 }
 
 TEST(GfxpickProgram, HelpPrintsTheUsageTextExactlyAndExits255) {

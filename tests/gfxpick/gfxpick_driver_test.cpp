@@ -1,15 +1,7 @@
 // The real program against the real stand-in driver library: a temporary
 // database, injected driver faults and the debugger output in a temporary
 // file; the database is then read back with drs-inspect and sqlite3.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-
-#include "gfxpick_process.h"
-#include <poll.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -23,6 +15,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "gfxpick_process.h"
+#include "tests/support/processes.h"
 
 namespace {
 
@@ -241,11 +236,11 @@ TEST_F(GfxpickDriverTest, UnreachableDriverIsReportedWithoutAMessage) {
 
 TEST_F(GfxpickDriverTest, EightSimultaneousRunsKeepEveryProfile) {
   ASSERT_EQ(Gfxpick({"executable=/opt/first.exe", "power"}), 0);  // the database exists
-  std::vector<pid_t> pids;
+  std::vector<ProcessId> pids;
   for (int i = 0; i < 8; ++i)
     pids.push_back(Spawn({kGfxpick, "executable=/opt/parallel/tool" + std::to_string(i) + ".exe",
                           i % 2 ? "power" : "integrated", "optimize"}));
-  for (pid_t pid : pids) EXPECT_EQ(Wait(pid), 0);
+  for (ProcessId pid : pids) EXPECT_EQ(Wait(pid), 0);
   for (int i = 0; i < 8; ++i)
     EXPECT_TRUE(HasProfile("/opt/parallel/tool" + std::to_string(i) + ".exe")) << i;
   std::string shown = Inspect({"--json", "show", "/opt/parallel/tool3.exe"});
@@ -259,33 +254,22 @@ TEST_F(GfxpickDriverTest, EightSimultaneousRunsKeepEveryProfile) {
 // pipe) and a little later; the database must stay intact every time.
 TEST_F(GfxpickDriverTest, KilledWhileSavingLeavesTheDatabaseIntact) {
   ASSERT_NE(Inspect({"add-profiles", "3000", "/opt/many/tool"}), "");
-  std::string fifo = dir_ + "/trace.fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  // Held open for writing too, so that reads wait for the next entry.
-  int reader = ::open(fifo.c_str(), O_RDWR);
-  ASSERT_GE(reader, 0);
+  TraceFifo fifo(dir_ + "/trace.fifo");
+  ASSERT_TRUE(fifo.ok());
   int killedDuringRun = 0;
   for (int delayUs : {0, 200, 1000, 3000, 10000}) {
     std::string exe = "/opt/killed" + std::to_string(delayUs) + ".exe";
-    pid_t pid = Spawn({kGfxpick, "executable=" + exe, "power", "optimize"}, "", "/dev/null", fifo);
+    ProcessId pid =
+        Spawn({kGfxpick, "executable=" + exe, "power", "optimize"}, "", "/dev/null", fifo.path());
     std::string seen;
-    char buffer[4096];
-    while (seen.find("Storing profile updates\n") == std::string::npos) {
-      // A run that dies early never writes the line: give up rather than hang.
-      pollfd ready{reader, POLLIN, 0};
-      ASSERT_EQ(::poll(&ready, 1, 60000), 1) << "no save seen; trace so far: " << seen;
-      ssize_t n = ::read(reader, buffer, sizeof buffer);
-      ASSERT_GT(n, 0);
-      seen.append(buffer, std::size_t(n));
-    }
+    // A run that dies early never writes the line: give up rather than hang.
+    ASSERT_TRUE(fifo.ReadUntil("Storing profile updates\n", &seen, 60000))
+        << "no save seen; trace so far: " << seen;
     std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
-    ::kill(pid, SIGKILL);
-    if (Wait(pid) == 128 + SIGKILL) ++killedDuringRun;
+    KillProcess(pid);
+    if (Wait(pid) == KilledStatus()) ++killedDuringRun;
     // Drain what it wrote before dying.
-    ::fcntl(reader, F_SETFL, O_NONBLOCK);
-    while (::read(reader, buffer, sizeof buffer) > 0) {
-    }
-    ::fcntl(reader, F_SETFL, 0);
+    fifo.Drain();
 
     std::string check = dir_ + "/integrity.txt";
     int status = Wait(Spawn({"/usr/bin/sqlite3", db_, "PRAGMA integrity_check;"}, "", check));
@@ -295,7 +279,6 @@ TEST_F(GfxpickDriverTest, KilledWhileSavingLeavesTheDatabaseIntact) {
     EXPECT_NE(list.find("Base Profile\n"), std::string::npos) << delayUs;
     EXPECT_NE(list.find("/opt/many/tool2999.exe\n"), std::string::npos) << delayUs;
   }
-  ::close(reader);
   EXPECT_GT(killedDuringRun, 0) << "no run was killed before it ended";
   // The database still takes changes.
   EXPECT_EQ(Gfxpick({"executable=/opt/after.exe", "power"}), 0);
@@ -326,29 +309,18 @@ TEST_F(GfxpickDriverTest, PathsThatAreNotUtf8AreRefusedRatherThanMerged) {
 
 TEST_F(GfxpickDriverTest, ClosedStandardErrorNeitherEndsNorChangesTheRun) {
   const std::string exe = "/opt/piped.exe";
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  ::close(fds[0]);  // the reader is gone before the first trace line
-  std::vector<std::string> env = ChildEnvironment("", "-");
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    // The default action, whatever the test runner set: SIGPIPE would end it.
-    ::signal(SIGPIPE, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::dup2(fds[1], 1);
-    ::dup2(fds[1], 2);
-    std::vector<std::string> args{kGfxpick, "executable=" + exe, "power", "optimize"};
-    std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(127);
-  }
-  ::close(fds[1]);
+  TestPipe pipe;
+  ASSERT_TRUE(pipe.ok());
+  pipe.CloseReader();  // the reader is gone before the first trace line
+  ProcessStart start;
+  start.args = {kGfxpick, "executable=" + exe, "power", "optimize"};
+  start.environment = ChildEnvironment("", "-");
+  start.ownEnvironment = true;
+  start.outputDescriptor = pipe.writer();
+  // The default action, whatever the test runner set: SIGPIPE would end it.
+  start.defaultSignals = true;
+  ProcessId pid = StartProcess(start);
+  pipe.CloseWriter();
   EXPECT_EQ(Wait(pid), 0) << "128 + 13 would be SIGPIPE";
   std::string shown = Inspect({"--json", "show", exe});
   EXPECT_NE(shown.find("\"id\": \"0x00A879CF\", \"name\": \"VSYNCMODE_ID\", \"type\": \"dword\", "
@@ -402,16 +374,14 @@ TEST_F(GfxpickDriverTest, RunsForOneExecutableApplyOneAfterTheOther) {
   TakeTrace();
   const std::string traceA = dir_ + "/a.txt", traceB = dir_ + "/b.txt";
   extraEnvironment_ = {"GFXPICK_DRIVER_PAUSE=NvAPI_DRS_SaveSettings"};
-  pid_t b = Spawn({kGfxpick, "executable=" + exe, "integrated"}, "", "/dev/null", traceB);
+  ProcessId b = Spawn({kGfxpick, "executable=" + exe, "integrated"}, "", "/dev/null", traceB);
   extraEnvironment_.clear();
-  int status = 0;
-  ASSERT_EQ(::waitpid(b, &status, WUNTRACED), b);
-  ASSERT_TRUE(WIFSTOPPED(status)) << "B did not stop before its save";
-  pid_t a = Spawn({kGfxpick, "executable=" + exe, "power", "optimize"}, "", "/dev/null", traceA);
+  ASSERT_TRUE(WaitUntilStopped(b)) << "B did not stop before its save";
+  ProcessId a = Spawn({kGfxpick, "executable=" + exe, "power", "optimize"}, "", "/dev/null", traceA);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_EQ(::waitpid(a, &status, WNOHANG), 0) << "A ended while B held its session";
+  EXPECT_FALSE(HasEnded(a)) << "A ended while B held its session";
   EXPECT_EQ(ReadWholeFile(traceA), "") << "A must not reach the driver's settings yet";
-  ::kill(b, SIGCONT);
+  ContinueProcess(b);
   EXPECT_EQ(Wait(b), 0);
   EXPECT_EQ(Wait(a), 0);
   // B switched to the integrated processor; A, after it, back to NVIDIA with
@@ -441,16 +411,14 @@ TEST_F(GfxpickDriverTest, SaveOverAProfileChangedSinceLoadIsRefused) {
   ASSERT_NE(Inspect({"list"}), "");
   const std::string traceB = dir_ + "/b.txt";
   extraEnvironment_ = {"GFXPICK_DRIVER_PAUSE=NvAPI_DRS_SaveSettings"};
-  pid_t b = Spawn({kGfxpick, "executable=" + exe, "integrated", "optimize"}, "", "/dev/null",
+  ProcessId b = Spawn({kGfxpick, "executable=" + exe, "integrated", "optimize"}, "", "/dev/null",
                   traceB);
   extraEnvironment_.clear();
-  int status = 0;
-  ASSERT_EQ(::waitpid(b, &status, WUNTRACED), b);
-  ASSERT_TRUE(WIFSTOPPED(status));
+  ASSERT_TRUE(WaitUntilStopped(b));
   // Creates "/opt/race/tool0.exe" with SHIM_RENDERING_MODE_ID 1.
   ASSERT_NE(Inspect({"add-profiles", "1", "/opt/race/tool"}), "");
   ASSERT_TRUE(HasProfile(exe));
-  ::kill(b, SIGCONT);
+  ContinueProcess(b);
   EXPECT_EQ(Wait(b), 0);
   std::string tb = ReadWholeFile(traceB);
   EXPECT_NE(tb.find("Done updating profile\nStoring profile updates\n NVAPI error: "
@@ -535,7 +503,7 @@ TEST_F(GfxpickDriverTest, ManyConcurrentRunsEndInTheStateOfSomeSerialOrder) {
     SetUp();
     ASSERT_NE(Inspect({"list"}), "");  // the database exists
     const std::string exe = "/opt/contended.exe";
-    std::vector<pid_t> pids;
+    std::vector<ProcessId> pids;
     for (std::size_t i = 0; i < runs.size(); ++i) {
       extraEnvironment_ = {"GFXPICK_DRIVER_PAUSE=NvAPI_DRS_SaveSettings"};
       if (!sharedLock)
@@ -548,24 +516,21 @@ TEST_F(GfxpickDriverTest, ManyConcurrentRunsEndInTheStateOfSomeSerialOrder) {
     extraEnvironment_.clear();
     if (sharedLock) {
       for (std::size_t ended = 0; ended < pids.size();) {
-        int status = 0;
-        pid_t pid = ::waitpid(-1, &status, WUNTRACED);
+        bool stopped = false;
+        int status = -1;
+        ProcessId pid = WaitForAnyChild(&stopped, &status);
         ASSERT_GT(pid, 0);
-        if (WIFSTOPPED(status)) {
-          ::kill(pid, SIGCONT);
+        if (stopped) {
+          ContinueProcess(pid);
         } else {
-          EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+          EXPECT_EQ(status, 0);
           ++ended;
         }
       }
     } else {
-      for (pid_t pid : pids) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
-        ASSERT_TRUE(WIFSTOPPED(status));
-      }
-      for (pid_t pid : pids) {
-        ::kill(pid, SIGCONT);
+      for (ProcessId pid : pids) ASSERT_TRUE(WaitUntilStopped(pid));
+      for (ProcessId pid : pids) {
+        ContinueProcess(pid);
         EXPECT_EQ(Wait(pid), 0);
       }
     }

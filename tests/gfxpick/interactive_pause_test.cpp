@@ -1,12 +1,11 @@
 // A run held between its driver load and save (POSIX stop and continue).
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 
 #include <fstream>
 #include <string>
 
 #include "interactive_fixture.h"
+#include "tests/support/processes.h"
 
 namespace {
 
@@ -20,13 +19,11 @@ TEST_F(InteractiveTest, ARefusedSaveIsShownAsAFailure) {
     out << "click " << kPowerCaption << "\nmessage ok\n";
   }
   extraEnvironment_.push_back("GFXPICK_DRIVER_PAUSE=NvAPI_DRS_SaveSettings");
-  pid_t run = Spawn({kGfxpick, "executable=" + exe});
+  ProcessId run = Spawn({kGfxpick, "executable=" + exe});
   extraEnvironment_.pop_back();
-  int status = 0;
-  ASSERT_EQ(::waitpid(run, &status, WUNTRACED), run);
-  ASSERT_TRUE(WIFSTOPPED(status));
+  ASSERT_TRUE(WaitUntilStopped(run));
   ASSERT_NE(Inspect({"add-profiles", "1", "/opt/race/tool"}), "");
-  ::kill(run, SIGCONT);
+  ContinueProcess(run);
   EXPECT_EQ(Wait(run), 0);
   EXPECT_NE(Transcript().find("text=\"Failed to apply settings\""), std::string::npos)
       << Transcript();

@@ -1,8 +1,6 @@
 #include "gfxpick/nvapi_interface.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -16,6 +14,7 @@
 #include "platform/message_box.h"
 #include "tests/gfxpick/fake_driver_client.h"
 #include "tests/support/environment.h"
+#include "tests/support/processes.h"
 
 namespace {
 
@@ -23,27 +22,7 @@ using nvapi::Op;
 
 // Runs `body` in a child process, which starts with the driver library not
 // loaded (this test program never loads it itself); returns the body's text.
-std::string InChild(const std::function<std::string()>& body) {
-  int fds[2];
-  if (::pipe(fds) != 0) return "pipe failed";
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    std::string out = body();
-    ssize_t ignored = ::write(fds[1], out.data(), out.size());
-    (void)ignored;
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string out;
-  char buffer[256];
-  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, size_t(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out += " [child failed]";
-  return out;
-}
+std::string InChild(const std::function<std::string()>& body) { return TextFromChild(body); }
 
 std::string Statuses(std::initializer_list<std::pair<const char*, NvAPI_Status>> calls) {
   std::string out;

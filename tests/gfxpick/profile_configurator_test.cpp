@@ -1,10 +1,10 @@
 #include "gfxpick/profile_configurator.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -14,6 +14,7 @@
 #include "platform/message_box.h"
 #include "tests/gfxpick/fake_driver_client.h"
 #include "tests/support/environment.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -71,16 +72,15 @@ struct Flags {
 class ConfiguratorTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char name[] = "/tmp/gfxpick_trace_XXXXXX";
-    int fd = ::mkstemp(name);
-    ::close(fd);
-    tracePath_ = name;
-    SetEnvironment("ZN_DEBUG_OUTPUT", name);
+    traceFolder_ = MakeTemporaryFolder("gfxpick_trace");
+    tracePath_ = traceFolder_ + "/trace.txt";
+    std::ofstream(tracePath_).close();
+    SetEnvironment("ZN_DEBUG_OUTPUT", tracePath_);
     fake_ = FakeDriver::Load();
     platform::SetMessageBoxHandler(&RecordMessage);
   }
   static void TearDownTestSuite() {
-    std::remove(tracePath_.c_str());
+    std::filesystem::remove_all(traceFolder_);
     platform::SetMessageBoxHandler(nullptr);
   }
   void SetUp() override {
@@ -116,6 +116,7 @@ class ConfiguratorTest : public ::testing::Test {
   }
   std::string CallLog() const { return fake_.fake_CallLog(); }
 
+  static inline std::string traceFolder_;
   static inline std::string tracePath_;
   static inline FakeDriver fake_;
 };

@@ -4,7 +4,6 @@
 // gtk_backend_artifacts/. Skipped when Xvfb, xdotool or ImageMagick is missing.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +11,8 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/process.h"
+#include "tests/support/processes.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/x_session.h"
 
@@ -327,7 +328,7 @@ class FileChooser : public Desktop {
     // file chooser, whose completion stops taking keys where it meets a
     // sibling folder of the same name from another run.
     folder_ = std::filesystem::path(ZN_BINARY_DIR) / "desktop-test-folders" /
-              ("gtk_backend_files_" + std::to_string(::getpid()));
+              ("gtk_backend_files_" + std::to_string(platform::GetCurrentProcessId()));
     std::filesystem::create_directories(folder_);
     std::ofstream(folder_ / "game.exe") << "x";
   }

@@ -2,9 +2,7 @@
 // dialogs are real GTK windows, driven with synthetic input; the result is
 // read back from the driver's database.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/processes.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/x_session.h"
 
@@ -83,12 +82,9 @@ class GfxpickDesktop : public ::testing::Test {
   std::string Profile() {
     std::string command = "GFXPICK_DRIVER_DB='" + dir_ + "/driver.db' " + kInspect +
                           " --json show '" + exe_ + "' 2>/dev/null";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf;
-    std::size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
-    return ::pclose(pipe) == 0 ? out : "";
+    int status = -1;
+    std::string out = RunShellCommand(command, &status);
+    return status == 0 ? out : "";
   }
 
   // Clicks the first button of the chooser: it starts one gap below and
@@ -105,7 +101,7 @@ class GfxpickDesktop : public ::testing::Test {
       std::string box = x_session::FindWindowByName(display_->Name(), title, 2s);
       if (box.empty()) return;
       x_session::PressKeys(display_->Name(), box, "Return");
-      ::usleep(500 * 1000);
+      SleepMilliseconds(500);
     }
   }
 
@@ -148,11 +144,11 @@ TEST_F(GfxpickDesktop, ChooserAtBothDensitiesWithItsDescription) {
     ASSERT_EQ(x_session::RunTool({"xdotool", "mousemove", "--window", chooser, "2", "2"},
                                  display_->Name()),
               0);
-    ::usleep(100 * 1000);
+    SleepMilliseconds(100);
     ASSERT_EQ(x_session::RunTool({"xdotool", "mousemove", "--window", chooser, "40", "14"},
                                  display_->Name()),
               0);
-    ::usleep(1200 * 1000);
+    SleepMilliseconds(1200);
     EXPECT_TRUE(x_session::Screenshot(
         display_->Name(), kArtifacts + "/gfxpick-chooser-" + dpi + "dpi-description.png"));
     ASSERT_TRUE(x_session::PressKeys(display_->Name(), chooser, "Escape"));

@@ -1,7 +1,6 @@
 // popdialog-demo on a private virtual desktop: with a display, the dialog it
 // describes is a real window that answers real input.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>

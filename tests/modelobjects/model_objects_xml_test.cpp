@@ -2,7 +2,6 @@
 // and what bad input does.
 #include <gtest/gtest.h>
 #include <tinyxml.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -14,6 +13,8 @@
 #include "modelobjects/model_temp_folder.h"
 #include "modelobjects/surface_texture_manager.h"
 #include "modelobjects/xml_io.h"
+#include "platform/process.h"
+#include "tests/support/processes.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ class ModelObjectsXml : public ::testing::Test {
  protected:
   void SetUp() override {
     user_ = std::filesystem::temp_directory_path() /
-            ("zn_modelobjects_" + std::to_string(getpid()) + "_" +
+            ("zn_modelobjects_" + std::to_string(platform::GetCurrentProcessId()) + "_" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(user_);
     holder_ = std::make_unique<ModelTempFolder>();
@@ -181,7 +182,7 @@ TEST_F(ModelObjectsXml, SolidModelTravelsAsModelFileInTheTemporaryFolder) {
   std::string text = WriteModelObjectXml(object);
   EXPECT_NE(text.find("URL=\"surface.mdl\""), std::string::npos) << text;
   std::string folder = CurrentModelTempFolder().Use();
-  EXPECT_NE(folder.find("modelTemp" + std::to_string(getpid())), std::string::npos);
+  EXPECT_NE(folder.find("modelTemp" + std::to_string(platform::GetCurrentProcessId())), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(folder + "surface.mdl"));
   qsString error;
   auto back = ReadModelObjectXml(text.c_str(), {}, error);

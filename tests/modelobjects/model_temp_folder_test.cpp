@@ -1,33 +1,27 @@
 // The model temporary folder clears what ended processes left in the user
 // folder, and nothing else.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "modelobjects/model_temp_folder.h"
+#include "platform/process.h"
+#include "tests/support/processes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string EndedProcess() {
-  pid_t child = fork();
-  if (child == 0) _exit(0);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return std::to_string(child);
-}
+std::string EndedProcess() { return std::to_string(EndedChildProcessId()); }
 
 TEST(ModelTempFolderSweep, RemovesFoldersOfEndedProcessesOnly) {
-  fs::path user = fs::temp_directory_path() / ("zn_model_temp_sweep_" + std::to_string(getpid()));
+  fs::path user = fs::temp_directory_path() / ("zn_model_temp_sweep_" + std::to_string(platform::GetCurrentProcessId()));
   fs::remove_all(user);
   fs::create_directories(user);
-  const std::string ended = EndedProcess(), own = std::to_string(getpid()),
-                    parent = std::to_string(getppid());
+  const std::string ended = EndedProcess(), own = std::to_string(platform::GetCurrentProcessId()),
+                    parent = std::to_string(ParentProcessId());
   struct Entry {
     std::string name;
     bool folder;

@@ -1,10 +1,6 @@
 #include "driver_fixture.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -180,41 +176,22 @@ void DriverTest::Execute(const std::string& sql) {
   sqlite3_close(db);
 }
 
-pid_t DriverTest::Spawn(const std::vector<std::string>& argv, const std::string& outFile) {
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int fd = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd >= 0) ::dup2(fd, 1);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-  }
-  return pid;
+ProcessId DriverTest::Spawn(const std::vector<std::string>& argv, const std::string& outFile) {
+  ProcessStart start;
+  start.args = argv;
+  start.output = outFile;
+  return StartProcess(start);
 }
 
-int DriverTest::Wait(pid_t pid) {
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid) return -1;
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
-}
+int DriverTest::Wait(ProcessId pid) { return WaitProgram(pid); }
 
 ProcessResult DriverTest::Run(const std::vector<std::string>& argv) {
   std::string out = dir_ + "/out.txt", err = dir_ + "/err.txt";
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(o, 1);
-    ::dup2(e, 2);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-  }
+  ProcessStart start;
+  start.args = argv;
+  start.output = out;
+  start.errorOutput = err;
+  ProcessId pid = StartProcess(start);
   ProcessResult r;
   r.status = Wait(pid);
   r.out = ReadWholeFile(out);

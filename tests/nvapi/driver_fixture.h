@@ -4,13 +4,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/types.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "drivers/nvapi/driver_client.h"
+#include "tests/support/processes.h"
 
 namespace nvapi::testing {
 
@@ -52,8 +52,8 @@ class DriverTest : public ::testing::Test {
   void Execute(const std::string& sql);
 
   ProcessResult Run(const std::vector<std::string>& argv);
-  pid_t Spawn(const std::vector<std::string>& argv, const std::string& outFile);
-  static int Wait(pid_t pid);
+  ProcessId Spawn(const std::vector<std::string>& argv, const std::string& outFile);
+  static int Wait(ProcessId pid);
 
   std::string dir_;
   std::string db_;

@@ -1,8 +1,6 @@
 // Several processes against one database: simultaneous saves all land, and
 // a process killed while saving leaves a database that is intact.
-#include <signal.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -48,7 +46,7 @@ TEST_F(DriverProcessesTest, EightSimultaneousProcessesAllKeepTheirProfile) {
     std::filesystem::copy_file(kClient, exes.back());
   }
   // The database does not exist yet: the processes also race to create it.
-  std::vector<pid_t> pids;
+  std::vector<ProcessId> pids;
   for (int i = 0; i < kProcesses; ++i)
     pids.push_back(Spawn({exes[i], "create"}, dir_ + "/client" + std::to_string(i) + ".out"));
   for (int i = 0; i < kProcesses; ++i) EXPECT_EQ(Wait(pids[i]), 0) << exes[i];
@@ -68,15 +66,15 @@ TEST_F(DriverProcessesTest, EightSimultaneousProcessesAllKeepTheirProfile) {
 TEST_F(DriverProcessesTest, KillingASavingProcessLeavesTheDatabaseIntact) {
   for (int round = 0; round < 6; ++round) {
     const std::string out = dir_ + "/loop" + std::to_string(round) + ".out";
-    pid_t pid = Spawn({kClient, "save-loop", "/usr/bin/looping"}, out);
+    ProcessId pid = Spawn({kClient, "save-loop", "/usr/bin/looping"}, out);
     ASSERT_GT(pid, 0);
     // Let it reach its saving loop, then kill it at a moment that varies.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (LinesIn(out) < 3 && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(3 * round + 1));
-    ASSERT_EQ(::kill(pid, SIGKILL), 0);
-    EXPECT_EQ(Wait(pid), 128 + SIGKILL);
+    ASSERT_TRUE(KillProcess(pid));
+    EXPECT_EQ(Wait(pid), KilledStatus());
     EXPECT_GE(LinesIn(out), 3u) << "the client never saved";
 
     EXPECT_EQ(QueryText("PRAGMA integrity_check"), "ok") << "round " << round;

@@ -1,6 +1,4 @@
 #include "platform/debug_output.h"
-#include "platform/process.h"
-#include "tests/support/environment.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,6 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "platform/process.h"
+#include "tests/support/environment.h"
 
 namespace {
 

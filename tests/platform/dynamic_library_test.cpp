@@ -1,8 +1,9 @@
 #include "platform/dynamic_library.h"
-#include "tests/support/environment.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+
+#include "tests/support/environment.h"
 
 namespace {
 

@@ -1,10 +1,12 @@
 #include "platform/folders.h"
-#include "tests/support/environment.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
+
+#include "platform/process.h"
+#include "tests/support/environment.h"
 
 namespace {
 
@@ -25,7 +27,7 @@ TEST(Folders, SystemFolderDefaultsBesideTheExecutable) {
 }
 
 TEST(Folders, CreateAsksForTheWholeChain) {
-  auto base = std::filesystem::temp_directory_path() / ("zn_folders_" + std::to_string(::getpid()));
+  auto base = std::filesystem::temp_directory_path() / ("zn_folders_" + std::to_string(platform::GetCurrentProcessId()));
   std::filesystem::remove_all(base);
   SetEnvironment("ZN_COMMON_APPDATA", (base / "a" / "b").c_str());
   std::string path = platform::GetFolderPath(platform::Folder::CommonAppData, true);

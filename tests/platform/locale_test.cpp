@@ -1,10 +1,11 @@
 #include "platform/locale.h"
-#include "tests/support/environment.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <string>
+
+#include "tests/support/environment.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/process.h"
 #include "qs_string/format.h"
 #include "tests/support/environment.h"
 
@@ -183,7 +184,7 @@ TEST(FormatToSink, ExtensionsCanBeTurnedOff) {
 }
 
 TEST(Trace, WritesTheTextWithoutAddingALineEnd) {
-  auto path = std::filesystem::temp_directory_path() / ("zn_trace_" + std::to_string(getpid()));
+  auto path = std::filesystem::temp_directory_path() / ("zn_trace_" + std::to_string(platform::GetCurrentProcessId()));
   std::filesystem::remove(path);
   SetEnvironment("ZN_DEBUG_OUTPUT", path.c_str());
   EXPECT_EQ(Trace("Setting ID: %X\n", 0x10F9DC81u), 1);

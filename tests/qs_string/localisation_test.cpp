@@ -1,14 +1,16 @@
+#include "platform/process.h"
 #include "qs_string/localisation.h"
-#include "tests/support/environment.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/environment.h"
+#include "tests/support/processes.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ class Environment {
 };
 
 TEST(Translator, GivesUpAfterTwentyOneAttemptsWithoutTheLibrary) {
-  fs::path empty = fs::temp_directory_path() / ("zn_nointl_" + std::to_string(::getpid()));
+  fs::path empty = fs::temp_directory_path() / ("zn_nointl_" + std::to_string(platform::GetCurrentProcessId()));
   fs::create_directories(empty);
   Environment env({{"ZN_SYSTEM_DIR", empty.c_str()}});
   qsTranslator translator;
@@ -104,7 +106,7 @@ TEST(GetLanguageMode, ModesAgainstEnvironmentAndLocale) {
 class ModeFromFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("zn_znjstart_" + std::to_string(::getpid()));
+    dir_ = fs::temp_directory_path() / ("zn_znjstart_" + std::to_string(platform::GetCurrentProcessId()));
     fs::remove_all(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }

@@ -1,10 +1,6 @@
 #include "drivers/qssettings/settings_store.h"
-#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +8,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/processes.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -136,11 +135,9 @@ TEST_F(SettingsStoreTest, CommitsOfTwoWritersMerge) {
 TEST_F(SettingsStoreTest, ProcessesCommittingAtOnceLoseNothing) {
   constexpr int kProcesses = 4, kKeys = 25;
   std::string path = PathOf("busy.ini");
-  std::vector<pid_t> children;
+  std::vector<ProcessId> children;
   for (int p = 0; p < kProcesses; ++p) {
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    ProcessId pid = RunInChild([&] {
       bool ok = true;
       for (int k = 0; k < kKeys; ++k) {
         SettingsStore store;
@@ -148,15 +145,12 @@ TEST_F(SettingsStoreTest, ProcessesCommittingAtOnceLoseNothing) {
         ok = ok && store.Open("app", "app", path.c_str()) && store.Store(key.c_str(), "1") &&
              store.Commit();
       }
-      ::_exit(ok ? 0 : 1);
-    }
+      return ok ? 0 : 1;
+    });
+    ASSERT_GE(pid, 0);
     children.push_back(pid);
   }
-  for (pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  for (ProcessId pid : children) EXPECT_EQ(WaitProgram(pid), 0);
   SettingsStore reader;
   ASSERT_TRUE(reader.Open("app", "app", path.c_str()));
   for (int p = 0; p < kProcesses; ++p)
@@ -180,10 +174,10 @@ TEST_F(SettingsStoreTest, RefusesWhatItCannotReadOrWrite) {
   std::string huge = PathOf("huge.ini");
   {
     std::ofstream(huge) << "";
-    ASSERT_EQ(::truncate(huge.c_str(), qssettings::kMaxFileBytes + 1), 0);  // sparse
+    std::filesystem::resize_file(huge, qssettings::kMaxFileBytes + 1);  // sparse
   }
   std::string fifo = PathOf("fifo.ini");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_TRUE(MakeNamedPipe(fifo));
 
   struct Case {
     std::string path;
@@ -230,14 +224,12 @@ TEST_F(SettingsStoreTest, FailedCommitKeepsTheStoresAndTheOldFile) {
 TEST_F(SettingsStoreTest, CommitKeepsTheFileMode) {
   std::string path = PathOf("mode.ini");
   Write(path, "[app]\n");
-  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  ASSERT_TRUE(SetFileMode(path, 0600));
   SettingsStore store;
   ASSERT_TRUE(store.Open("app", "app", path.c_str()));
   ASSERT_TRUE(store.Store("k", "v"));
   ASSERT_TRUE(store.Commit());
-  struct stat st;
-  ASSERT_EQ(::stat(path.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(FileMode(path), 0600);
 }
 
 }  // namespace

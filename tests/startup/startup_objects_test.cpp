@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -142,7 +142,7 @@ TEST_F(StartupObjectsInProcess, KernelObjectThatCannotBeMadeIsTracedAndLeftOut) 
 TEST_F(StartupObjectsInProcess, CreatedTemporaryFolderIsRemovedAtExit) {
   std::string made = folder_ + "/modelTemp1/sub";
   std::string kept = folder_ + "/kept";
-  ::mkdir(kept.c_str(), 0700);
+  std::filesystem::create_directory(kept);
   EXPECT_CHILD_SUCCEEDS({
     CHILD_CHECK(startup::ConstructStartupObjects());
     CHILD_CHECK(platform::MakeDirectory((folder_ + "/modelTemp1").c_str()) == 0);

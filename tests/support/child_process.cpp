@@ -52,7 +52,17 @@ std::string PipedChildProcess::ReadLine() {
 
 void PipedChildProcess::Go() {
   if (input_ >= 0) {
-    (void)!::write(input_, "\n", 1);
+    // A child that never reads may have ended already: the write then fails
+    // with EPIPE, and the SIGPIPE it raises must not end this test process.
+    sigset_t pipeSignal, previous;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    if (::write(input_, "\n", 1) < 0 && errno == EPIPE) {
+      timespec none{0, 0};
+      sigtimedwait(&pipeSignal, nullptr, &none);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     ::close(input_);
     input_ = -1;
   }

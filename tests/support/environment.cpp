@@ -1,6 +1,7 @@
 #include "tests/support/environment.h"
 
 #include <stdlib.h>
+#include <time.h>
 
 #ifdef _WIN32
 // The C library's copy and the process's environment block change together.
@@ -21,6 +22,11 @@ std::optional<std::string> GetEnvironment(const std::string& name) {
   const char* value = std::getenv(name.c_str());
   if (!value) return std::nullopt;
   return std::string(value);
+}
+
+void SetTimeZone(const std::string& zone) {
+  SetEnvironment("TZ", zone);
+  ::tzset();
 }
 
 EnvironmentOverride::~EnvironmentOverride() {

@@ -10,6 +10,8 @@ void SetEnvironment(const std::string& name, const std::string& value);
 void UnsetEnvironment(const std::string& name);
 // The value, or nothing when the variable is not set.
 std::optional<std::string> GetEnvironment(const std::string& name);
+// Sets TZ and makes the C library's local time follow it at once.
+void SetTimeZone(const std::string& zone);
 
 class EnvironmentOverride {
  public:

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +13,7 @@
 
 #include "kernel_folder_fixture.h"
 #include "platform/last_error.h"
+#include "platform/process.h"
 #include "tests/support/environment.h"
 
 namespace {
@@ -356,7 +355,7 @@ TEST(KernelObjectFolder, MissingRuntimeFolderFallsBackToSharedMemory) {
   bool existed = std::filesystem::exists(expected);
   std::string folder = KernelObjectFolder();
   EXPECT_EQ(folder, expected);
-  std::u16string name = u"zn-fallback-" + std::u16string(1, char16_t(u'a' + ::getpid() % 26));
+  std::u16string name = u"zn-fallback-" + std::u16string(1, char16_t(u'a' + platform::GetCurrentProcessId() % 26));
   KernelHandle mutex = CreateMutexW(nullptr, false, name.c_str());
   EXPECT_NE(mutex, nullptr);
   if (mutex) EXPECT_TRUE(CloseHandle(mutex));

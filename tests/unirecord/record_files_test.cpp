@@ -1,7 +1,6 @@
 #include "unirecord/record_files.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>

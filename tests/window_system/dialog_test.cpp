@@ -12,6 +12,7 @@
 #include "platform/framework/cwinthread.h"
 #include "platform/message_box.h"
 #include "platform/painting.h"
+#include "platform/process.h"
 
 namespace window_system_test {
 namespace {
@@ -237,11 +238,11 @@ TEST_F(Dialogs, HeadlessMessageBoxIsTranscribedAndAnsweredByTheScript) {
 
 TEST_F(Dialogs, FileDialogRequestsAreTranscribedAndAnswered) {
   auto existing = std::filesystem::temp_directory_path() /
-                  ("zn_ws_exists_" + std::to_string(::getpid()) + ".exe");
+                  ("zn_ws_exists_" + std::to_string(platform::GetCurrentProcessId()) + ".exe");
   std::ofstream(existing).put('x');
   // The system's own separator, so that the joined answer is the file's path.
   std::string dir = existing.parent_path().string() + char(std::filesystem::path::preferred_separator);
-  std::string missing = dir + "zn_ws_missing_" + std::to_string(::getpid());
+  std::string missing = dir + "zn_ws_missing_" + std::to_string(platform::GetCurrentProcessId());
   UseScript("file cancel\nfile " + missing + "\nfile " + existing.stem().string() + "\n");
   CFileDialog first(true, "exe", "vadi.exe", OFN_FILEMUSTEXIST, "*.exe|*.exe||");
   EXPECT_EQ(first.DoModal(), IDCANCEL);

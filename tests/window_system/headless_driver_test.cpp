@@ -1,6 +1,7 @@
 // A scripted run against a dialog with three buttons, checked by its
 // transcript, and the defined end when the script runs out.
 #include "headless_fixture.h"
+
 #include "platform/dialog.h"
 #include "platform/file_dialog.h"
 #include "platform/framework/cdialog.h"

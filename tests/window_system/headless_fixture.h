@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +13,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/hooks_timers.h"
 #include "platform/last_error.h"
+#include "platform/process.h"
 #include "platform/window.h"
 
 namespace window_system_test {
@@ -58,7 +58,7 @@ class HeadlessTest : public ::testing::Test {
  protected:
   void SetUp() override {
     transcript_ = std::filesystem::temp_directory_path() /
-                  ("zn_ws_" + std::to_string(::getpid()) + "_" +
+                  ("zn_ws_" + std::to_string(platform::GetCurrentProcessId()) + "_" +
                    ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt");
     std::filesystem::remove(transcript_);
     UseScript("");

@@ -1,11 +1,11 @@
 // Deterministic font and text metrics, shared by the headless and the
 // no-display backends so that layouts are the same on every machine.
-#include "platform/window_internal.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/window_internal.h"
 
 namespace platform::internal {
 

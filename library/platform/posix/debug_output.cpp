@@ -1,6 +1,3 @@
-#include "platform/debug_sink.h"
-#include "platform/write_all.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -12,6 +9,8 @@
 #include <mutex>
 #include <string>
 
+#include "platform/debug_sink.h"
+#include "platform/write_all.h"
 
 namespace platform {
 namespace {

@@ -1,9 +1,8 @@
 #include "platform/file_system.h"
-#include "platform/write_all.h"
 
 #include <dirent.h>
-#include <fnmatch.h>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <ftw.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -11,6 +10,8 @@
 
 #include <cerrno>
 #include <cstring>
+
+#include "platform/write_all.h"
 
 namespace platform {
 

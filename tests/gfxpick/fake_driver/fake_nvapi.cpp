@@ -1,14 +1,15 @@
 // The tests' driver library. Environment read when it is loaded:
 //   FAKE_NVAPI_INITIALIZE_STATUS  status NvAPI_Initialize returns (default 0)
 //   FAKE_NVAPI_UNLOAD_DELAY_MS    time its unloading takes
-#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "drivers/nvapi/nvapi_abi.h"
@@ -350,7 +351,7 @@ void DiagnoseAfter(NvU32 id, NvAPI_Status status) {
 
 __attribute__((destructor)) void SlowUnload() {
   if (const char* delay = std::getenv("FAKE_NVAPI_UNLOAD_DELAY_MS"))
-    ::usleep(useconds_t(std::atoi(delay)) * 1000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
 }
 
 }  // namespace
