@@ -15,6 +15,7 @@
 #include "platform/last_error.h"
 #include "platform/process.h"
 #include "tests/support/environment.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -351,7 +352,7 @@ TEST(KernelObjectFolder, MissingRuntimeFolderFallsBackToSharedMemory) {
   std::string expected = (std::filesystem::is_directory("/dev/shm")
                               ? std::filesystem::path("/dev/shm")
                               : std::filesystem::temp_directory_path()) /
-                         ("zn-" + std::to_string(::getuid()));
+                         ("zn-" + PerUserTag());
   bool existed = std::filesystem::exists(expected);
   std::string folder = KernelObjectFolder();
   EXPECT_EQ(folder, expected);

@@ -1,10 +1,9 @@
 // Child process of the synchronisation tests. Usage: sync_test_helper VERB NAME
 // Reports on standard output, one line per step, and reads standard input
 // where it must wait for the test.
-#include <signal.h>
-#include <unistd.h>
-
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -45,7 +44,7 @@ int main(int argc, char** argv) {
       mutex.Lock();
       Say("locked");
       AwaitGo();
-      _exit(3);
+      std::_Exit(3);
     }
     if (verb == "close-while-owned") {  // lock, close the handle, keep living
       {
@@ -60,7 +59,7 @@ int main(int argc, char** argv) {
       Mutex mutex(true, name);
       Semaphore semaphore(0, 5, (std::string(name) + ".sem").c_str());
       Say("created");
-      ::raise(SIGKILL);
+      std::raise(SIGKILL);
     }
     if (verb == "release-semaphore") {  // open with other counts, add two
       Semaphore semaphore(5, 5, name);

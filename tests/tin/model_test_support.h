@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/process.h"
 #include "tin/console.h"
 #include "tin/zn_model.h"
 
@@ -33,7 +34,7 @@ struct ConsoleCapture {
 
 inline std::filesystem::path TempDir() {
   auto dir = std::filesystem::temp_directory_path() /
-             ("zn_model_test_" + std::to_string(::getpid()));
+             ("zn_model_test_" + std::to_string(platform::GetCurrentProcessId()));
   std::filesystem::create_directories(dir);
   return dir;
 }
