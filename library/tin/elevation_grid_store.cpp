@@ -1,6 +1,8 @@
 // The three node stores of an elevation grid: rows in memory, a temporary
 // file behind a read block and a write window, and a binary grid file read
 // in place through a window of values.
+#include "tin/elevation_grid_store.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -14,7 +16,6 @@
 #include "platform/folders.h"
 #include "platform/process.h"
 #include "tin/console.h"
-#include "tin/elevation_grid_store.h"
 
 ElevationGridPolicy& GridPolicy() {
   static ElevationGridPolicy policy;

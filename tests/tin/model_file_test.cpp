@@ -102,7 +102,7 @@ TEST(ModelFile, ExtendedColourAfterShapeRecordIsIgnoredWithMessage) {
   ZnModel m;
   ConsoleCapture capture;
   ASSERT_TRUE(Load(m, bytes.b));
-  EXPECT_NE(Console().find("Internal Error: Extended Color Ignored\n"), std::string::npos);
+  EXPECT_NE(ConsoleCapture::Text().find("Internal Error: Extended Color Ignored\n"), std::string::npos);
   EXPECT_EQ(m.GetModelShape(1)->colour, 9);
 }
 
@@ -184,7 +184,7 @@ TEST(ModelFile, CutRecordsPrintTheirMessageAndKeepWhatWasRead) {
     ZnModel m;
     ConsoleCapture capture;
     EXPECT_TRUE(Load(m, bytes.b));
-    EXPECT_NE(Console().find(c.message), std::string::npos) << c.message;
+    EXPECT_NE(ConsoleCapture::Text().find(c.message), std::string::npos) << c.message;
     EXPECT_EQ(m.CountPoints(), 3) << c.message;
   }
 }
@@ -210,7 +210,7 @@ TEST(ModelFile, MissingFileAndUnwritablePathFail) {
   ConsoleCapture capture;
   std::string missing = TempPath("missing.mdl");
   EXPECT_FALSE(m.LoadModel(missing.c_str(), 1, 0, false, 1));
-  EXPECT_EQ(Console(), "File '" + missing + "' not found\n");
+  EXPECT_EQ(ConsoleCapture::Text(), "File '" + missing + "' not found\n");
   EXPECT_FALSE(m.SaveModel(TempPath("no/such/folder.mdl").c_str(), true));
 }
 

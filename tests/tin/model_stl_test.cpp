@@ -139,18 +139,18 @@ TEST(Stl, FileWhoseSizeIsNotBinaryIsReadAsAscii) {
   ZnModel missing;
   ConsoleCapture capture;
   EXPECT_FALSE(missing.LoadModel(TempPath("none.stl").c_str(), 1, 0, false, 1));
-  EXPECT_EQ(Console(), "");
+  EXPECT_EQ(ConsoleCapture::Text(), "");
 }
 
 TEST(Stl, BinaryIsScaledAndTestedAsciiIsNot) {
   ZnModel binary, ascii;
   ConsoleCapture capture;
   ASSERT_TRUE(LoadFile(binary, "inv_b.stl", BinaryStl(Inverted(Cube())), 2));
-  EXPECT_NE(Console().find(kInverted), std::string::npos);
+  EXPECT_NE(ConsoleCapture::Text().find(kInverted), std::string::npos);
   EXPECT_NEAR(SignedVolume(binary), 8.0, 1e-9);  // scaled 2, turned right side out
-  Console().clear();
+  ConsoleCapture::Text().clear();
   ASSERT_TRUE(LoadFile(ascii, "inv_a.stl", Text(AsciiStl(Inverted(Cube()))), 2));
-  EXPECT_EQ(Console(), "");
+  EXPECT_EQ(ConsoleCapture::Text(), "");
   EXPECT_NEAR(SignedVolume(ascii), -1.0, 1e-9);
 }
 
@@ -164,7 +164,7 @@ TEST(InsideOut, CubeFacingItsCentreIsReportedAndTurnedOut) {
     ZnModel m;
     ConsoleCapture capture;
     ASSERT_TRUE(m.LoadModel(path.c_str(), 1, 0, false, 1));
-    EXPECT_EQ(Console().find(kInverted) != std::string::npos, c.reported) << c.inverted;
+    EXPECT_EQ(ConsoleCapture::Text().find(kInverted) != std::string::npos, c.reported) << c.inverted;
     EXPECT_NEAR(SignedVolume(m), 1.0, 1e-9) << c.inverted;
     EXPECT_NEAR(m.MeanFacing(), 0.57735, 1e-4) << c.inverted;
     EXPECT_EQ(CountDisagreeingEdges(m), 0);
@@ -243,5 +243,5 @@ TEST(Stl, TorusFromGeneratorIsClosedGenusOneAndFacesOut) {
   EXPECT_EQ(CountDisagreeingEdges(m), 0);
   double volume = 2 * M_PI * M_PI * 3 * 1;  // 2 pi^2 R r^2
   EXPECT_NEAR(SignedVolume(m), volume, 0.02 * volume);
-  EXPECT_EQ(Console().find(kInverted), std::string::npos);
+  EXPECT_EQ(ConsoleCapture::Text().find(kInverted), std::string::npos);
 }

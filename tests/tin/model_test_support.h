@@ -1,5 +1,5 @@
-// Shared helpers of the solid-model tests: console capture, temporary
-// files, byte building and model summaries.
+// Shared helpers of the solid-model tests: temporary files, byte building
+// and model summaries (the console capture is tin_fixture.h's).
 #pragma once
 
 #include <cstdint>
@@ -14,23 +14,9 @@
 #include "platform/process.h"
 #include "tin/console.h"
 #include "tin/zn_model.h"
+#include "tin_fixture.h"
 
 namespace model_test {
-
-inline std::string& Console() {
-  static std::string text;
-  return text;
-}
-
-// Captures the console while alive.
-struct ConsoleCapture {
-  ConsoleCapture() {
-    Console().clear();
-    previous = SetConsolePrintHook([](const char* t) { Console() += t; });
-  }
-  ~ConsoleCapture() { SetConsolePrintHook(previous); }
-  ZnPrintHook previous;
-};
 
 inline std::filesystem::path TempDir() {
   auto dir = std::filesystem::temp_directory_path() /
