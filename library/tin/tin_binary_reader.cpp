@@ -33,7 +33,7 @@ constexpr double kSmallestTolerance = 1e-15, kLargestTolerance = 1e15;
 long ZnTIN::ReadBinaryTIN(BufferedFile& file, long size) { return ReadBinaryRecords(file, size, 0, 0); }
 
 long ZnTIN::ReadBinaryRecords(BufferedFile& file, long size, int depth, long offset) {
-  ZnProgressMeter meter;
+  ZnConsoleProgressMeter meter;
   const bool showProgress = size > 0 && !quiet_;
   if (showProgress) meter.Start("Loading TIN...", 0, 100);
 

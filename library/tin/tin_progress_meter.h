@@ -1,11 +1,15 @@
-// The library's progress meter on the console: a title and a range, then a
-// line each time the shown percentage changes.
+// The surface loaders' progress meter on the console: a title and a range,
+// then a line each time the shown percentage changes. (A solid-model load
+// reports to the application's ZnProgressMeter instead, model_progress.h.)
 #pragma once
+
+#include <cstdio>
 
 #include "qs_string/localisation.h"
 #include "tin/console.h"
+#include "tin/zn_tin.h"
 
-class ZnProgressMeter {
+class ZnConsoleProgressMeter {
  public:
   void Start(const char* title, long low, long high) {
     title_ = title;
@@ -34,3 +38,20 @@ class ZnProgressMeter {
   long low_ = 0, high_ = 1, shown_ = -1;
   bool running_ = false;
 };
+
+// Every 5000 lines of a text load: the meter by the file's position, then
+// "Loaded N points and M edges" to the surface's progress sink and, unless
+// it is quiet, to the console.
+inline void ReportTextLoadProgress(ZnTIN& tin, std::FILE* file, long size, ZnConsoleProgressMeter& meter) {
+  long at = std::ftell(file);
+  if (size > 0 && at >= 0) meter.Update(long((double(at) * 100 + double(size) - 1) / double(size)));
+  char text[128];
+  std::snprintf(text, sizeof text, Translate("Loaded %ld points and %ld edges\n"), long(tin.CountPoints()),
+                long(tin.CountEdges()));
+  if (ZnTIN::ProgressSink sink = tin.GetProgressSink()) sink(text);
+  if (!tin.IsQuiet()) {
+    std::snprintf(text, sizeof text, Translate("Loaded %ld points and %ld edges%c"), long(tin.CountPoints()),
+                  long(tin.CountEdges()), '\r');
+    ZnConsolePrint("%s", text);
+  }
+}

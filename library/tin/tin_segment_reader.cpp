@@ -21,7 +21,7 @@ bool ReadLocation(const char* line, ZnPoint3* out) {
 }  // namespace
 
 bool ZnTIN::ReadSegmentList(std::FILE* file, long size) {
-  ZnProgressMeter meter;
+  ZnConsoleProgressMeter meter;
   if (!quiet_) meter.Start("Loading TIN...", 0, 100);
   char start[256], end[256];
   long lineNumber = 1;  // the first line is read already
@@ -43,17 +43,7 @@ bool ZnTIN::ReadSegmentList(std::FILE* file, long size) {
       break;
     }
     if ((lineNumber - 1) % 5000 == 0) {
-      long at = std::ftell(file);
-      if (size > 0 && at >= 0) meter.Update(long((double(at) * 100 + double(size) - 1) / double(size)));
-      char text[128];
-      std::snprintf(text, sizeof text, Translate("Loaded %ld points and %ld edges\n"), long(CountPoints()),
-                    long(CountEdges()));
-      if (progressSink_) progressSink_(text);
-      if (!quiet_) {
-        std::snprintf(text, sizeof text, Translate("Loaded %ld points and %ld edges%c"), long(CountPoints()),
-                      long(CountEdges()), '\r');
-        ZnConsolePrint("%s", text);
-      }
+      ReportTextLoadProgress(*this, file, long(size), meter);
     }
   }
   meter.End();

@@ -30,7 +30,7 @@ bool ZnTIN::EdgesCloseTriangle(int32_t a, int32_t b, int32_t c) const {
 }
 
 bool ZnTIN::ReadTextTIN(std::FILE* file, long size) {
-  ZnProgressMeter meter;
+  ZnConsoleProgressMeter meter;
   if (!quiet_) meter.Start("Loading TIN...", 0, 100);
   std::vector<int32_t> pointIds, edgeIds;
   char line[256];
@@ -107,17 +107,7 @@ bool ZnTIN::ReadTextTIN(std::FILE* file, long size) {
       }
     }
     if (lineNumber % 5000 == 0 && lineStart) {
-      long at = std::ftell(file);
-      if (size > 0 && at >= 0) meter.Update(long((double(at) * 100 + double(size) - 1) / double(size)));
-      char text[128];
-      std::snprintf(text, sizeof text, Translate("Loaded %ld points and %ld edges\n"), long(CountPoints()),
-                    long(CountEdges()));
-      if (progressSink_) progressSink_(text);
-      if (!quiet_) {
-        std::snprintf(text, sizeof text, Translate("Loaded %ld points and %ld edges%c"), long(CountPoints()),
-                      long(CountEdges()), '\r');
-        ZnConsolePrint("%s", text);
-      }
+      ReportTextLoadProgress(*this, file, long(size), meter);
     }
   }
   meter.End();
