@@ -19,13 +19,6 @@ constexpr int32_t kTraced = 98765432;
 constexpr uint8_t kPositiveTraced = 0x01;
 constexpr uint8_t kNegativeTraced = 0x02;
 
-double LoopArea(const std::vector<ZnPoint3>& pts) {
-  double area = 0;
-  for (std::size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++)
-    area += (pts[j].x - pts[i].x) * (pts[j].y + pts[i].y);
-  return area / 2;
-}
-
 bool InsidePolygon(const std::vector<ZnPoint3>& pts, const ZnPoint3& q) {
   bool inside = false;
   for (std::size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {

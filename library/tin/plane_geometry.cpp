@@ -36,6 +36,14 @@ double SignedArea(const ZnPoint3& a, const ZnPoint3& b, const ZnPoint3& c) {
   return ((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
 }
 
+double LoopArea(const std::vector<ZnPoint3>& points) {
+  if (points.size() < 3) return 0;
+  double area = 0;
+  for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++)
+    area += (points[j].x - points[i].x) * (points[j].y + points[i].y);
+  return area / 2;
+}
+
 bool ProjectOnSegment(const ZnPoint3& a, const ZnPoint3& b, const ZnPoint3& p, int dimension,
                       ZnPoint3* foot) {
   double bx = b.x - a.x, by = b.y - a.y, bz = dimension == 3 ? b.z - a.z : 0;

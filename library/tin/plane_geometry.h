@@ -5,6 +5,8 @@
 // says otherwise it works in plan and carries z by linear interpolation.
 #pragma once
 
+#include <vector>
+
 #include "tin/geometry_constants.h"
 
 double PlanDistanceSquared(const ZnPoint3& p, const ZnPoint3& q);
@@ -18,6 +20,9 @@ bool PointsCoincide3D(const ZnPoint3& p, const ZnPoint3& q);
 
 // Positive for a counter-clockwise triangle.
 double SignedArea(const ZnPoint3& a, const ZnPoint3& b, const ZnPoint3& c);
+// The plan area of a closed loop (last point joined to the first), positive
+// when it runs counter-clockwise; 0 for fewer than three points.
+double LoopArea(const std::vector<ZnPoint3>& points);
 
 // The foot of p on the line AB (z along AB). True when the foot lies on the
 // segment (parameter strictly between -1e-6 and 1.000001). `dimension` 3

@@ -17,14 +17,6 @@
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 
-double LoopArea(const std::vector<ZnPoint3>& pts) {
-  if (pts.size() < 3) return 0;
-  double area = 0;
-  for (std::size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++)
-    area += (pts[j].x - pts[i].x) * (pts[j].y + pts[i].y);
-  return area / 2;
-}
-
 std::string Text(const char* format, long a, long b = 0) {
   char text[160];
   std::snprintf(text, sizeof text, format, a, b);

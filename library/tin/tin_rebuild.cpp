@@ -15,14 +15,6 @@
 #include "tin/zn_tin.h"
 
 namespace {
-double LoopArea(const std::vector<ZnPoint3>& pts) {
-  if (pts.size() < 3) return 0;
-  double area = 0;
-  for (std::size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++)
-    area += (pts[j].x - pts[i].x) * (pts[j].y + pts[i].y);
-  return area / 2;
-}
-
 bool InsidePolygon(const std::vector<ZnPoint3>& pts, double x, double y) {
   bool inside = false;
   for (std::size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
