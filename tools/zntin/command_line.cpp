@@ -9,12 +9,12 @@ namespace zntin {
 
 namespace {
 
-const OptionSpec kFormat{"format", "text|binary|compact", "form of a .tin output (default binary)"};
+const OptionDefinition kFormat{"format", "text|binary|compact", "form of a .tin output (default binary)"};
 
 }  // namespace
 
-const std::vector<CommandSpec>& Commands() {
-  static const std::vector<CommandSpec> commands = {
+const std::vector<CommandDefinition>& Commands() {
+  static const std::vector<CommandDefinition> commands = {
       {"info", "INPUT [--json]",
        "counts, extent, areas, mean elevation and the validation verdicts of a surface",
        1,
@@ -52,8 +52,8 @@ const std::vector<CommandSpec>& Commands() {
   return commands;
 }
 
-const CommandSpec* FindCommand(const std::string& name) {
-  for (const CommandSpec& command : Commands())
+const CommandDefinition* FindCommand(const std::string& name) {
+  for (const CommandDefinition& command : Commands())
     if (name == command.name) return &command;
   return nullptr;
 }
@@ -81,9 +81,9 @@ namespace {
 
 // Whether an option wants a value does not depend on the command, so the
 // words can be told from option values before the command is known.
-const OptionSpec* FindOption(const std::string& name) {
-  for (const CommandSpec& command : Commands())
-    for (const OptionSpec& option : command.options)
+const OptionDefinition* FindOption(const std::string& name) {
+  for (const CommandDefinition& command : Commands())
+    for (const OptionDefinition& option : command.options)
       if (name == option.name) return &option;
   return nullptr;
 }
@@ -121,12 +121,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       value = name.substr(equals + 1);
       name.resize(equals);
     }
-    const OptionSpec* spec = FindOption(name);
-    if (!spec) Fail(kUsageError, "zntin: unknown option --" + name);
-    if (!spec->valueName && value) Fail(kUsageError, "zntin: --" + name + " takes no value");
-    if (spec->valueName && !value) {
+    const OptionDefinition* definition = FindOption(name);
+    if (!definition) Fail(kUsageError, "zntin: unknown option --" + name);
+    if (!definition->valueName && value) Fail(kUsageError, "zntin: --" + name + " takes no value");
+    if (definition->valueName && !value) {
       if (i + 1 >= arguments.size())
-        Fail(kUsageError, "zntin: --" + name + " wants a value (" + spec->valueName + ")");
+        Fail(kUsageError, "zntin: --" + name + " wants a value (" + definition->valueName + ")");
       value = arguments[++i];
     }
     line.options[name] = value.value_or("");
@@ -150,7 +150,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   if (line.help) return line;
   for (const std::string& name : named) {
     bool known = false;
-    for (const OptionSpec& option : line.command->options) known = known || name == option.name;
+    for (const OptionDefinition& option : line.command->options) known = known || name == option.name;
     if (!known)
       Fail(kUsageError, std::string("zntin: ") + line.command->name + " has no option --" + name +
                             " (try 'zntin " + line.command->name + " --help')");
@@ -172,7 +172,7 @@ std::string UsageText() {
       "Surfaces from points, lines and files, and what can be made of them.\n"
       "\n"
       "commands:\n";
-  for (const CommandSpec& command : Commands()) {
+  for (const CommandDefinition& command : Commands()) {
     std::string name = command.name;
     text += "  " + name + std::string(name.size() < 12 ? 12 - name.size() : 1, ' ') + command.summary + "\n";
   }
@@ -192,12 +192,12 @@ std::string UsageText() {
   return text;
 }
 
-std::string CommandHelpText(const CommandSpec& command) {
+std::string CommandHelpText(const CommandDefinition& command) {
   std::string text = std::string("usage: zntin ") + command.name + " " + command.synopsis + "\n\n" +
                      command.summary + "\n";
   if (!command.options.empty()) {
     text += "\noptions:\n";
-    for (const OptionSpec& option : command.options) {
+    for (const OptionDefinition& option : command.options) {
       std::string head = std::string("--") + option.name;
       if (option.valueName) head += std::string(" ") + option.valueName;
       text += "  " + head + std::string(head.size() < 28 ? 28 - head.size() : 1, ' ') + option.help + "\n";

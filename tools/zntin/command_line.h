@@ -9,25 +9,25 @@
 
 namespace zntin {
 
-struct OptionSpec {
+struct OptionDefinition {
   const char* name;  // without the leading "--"
   const char* valueName;  // null for a switch
   const char* help;
 };
 
-struct CommandSpec {
+struct CommandDefinition {
   const char* name;
   const char* synopsis;  // the files and options after the command word
   const char* summary;
   int files;  // how many file arguments the command takes
-  std::vector<OptionSpec> options;
+  std::vector<OptionDefinition> options;
 };
 
-const std::vector<CommandSpec>& Commands();
-const CommandSpec* FindCommand(const std::string& name);
+const std::vector<CommandDefinition>& Commands();
+const CommandDefinition* FindCommand(const std::string& name);
 
 struct CommandLine {
-  const CommandSpec* command = nullptr;  // null with `help` for the general usage
+  const CommandDefinition* command = nullptr;  // null with `help` for the general usage
   bool help = false;
   bool quiet = false;
   std::vector<std::string> files;
@@ -43,6 +43,6 @@ struct CommandLine {
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 std::string UsageText();
-std::string CommandHelpText(const CommandSpec& command);
+std::string CommandHelpText(const CommandDefinition& command);
 
 }  // namespace zntin

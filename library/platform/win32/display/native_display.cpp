@@ -19,25 +19,25 @@ HWND AsWindow(void* hwnd) { return static_cast<HWND>(hwnd); }
 
 // One GDI font per distinct description, for the life of the process (the
 // dialogs use a handful).
-HFONT FontFor(const FontSpec& spec) {
+HFONT FontFor(const FontRequest& request) {
   using Key = std::tuple<long, long, long, bool, bool, bool, unsigned char, unsigned char,
                          std::string>;
   static std::map<Key, HFONT> fonts;
-  Key key{spec.height,    spec.width,   spec.weight,         spec.italic, spec.underline,
-          spec.strikeOut, spec.charSet, spec.pitchAndFamily, spec.face};
+  Key key{request.height,    request.width,   request.weight,         request.italic, request.underline,
+          request.strikeOut, request.charSet, request.pitchAndFamily, request.face};
   auto it = fonts.find(key);
   if (it != fonts.end()) return it->second;
   LOGFONTW font{};
-  font.lfHeight = spec.height;
-  font.lfWidth = spec.width;
-  font.lfWeight = spec.weight;
-  font.lfItalic = spec.italic;
-  font.lfUnderline = spec.underline;
-  font.lfStrikeOut = spec.strikeOut;
-  font.lfCharSet = spec.charSet;
-  font.lfPitchAndFamily = spec.pitchAndFamily;
+  font.lfHeight = request.height;
+  font.lfWidth = request.width;
+  font.lfWeight = request.weight;
+  font.lfItalic = request.italic;
+  font.lfUnderline = request.underline;
+  font.lfStrikeOut = request.strikeOut;
+  font.lfCharSet = request.charSet;
+  font.lfPitchAndFamily = request.pitchAndFamily;
   font.lfQuality = DEFAULT_QUALITY;
-  std::wstring face = Wide(spec.face);
+  std::wstring face = Wide(request.face);
   face.resize(std::min<std::size_t>(face.size(), LF_FACESIZE - 1));
   std::copy(face.begin(), face.end(), font.lfFaceName);
   HFONT made = ::CreateFontIndirectW(&font);
@@ -82,7 +82,7 @@ void Surface::Fill(const Box& box, std::uint32_t colour) {
   ::DeleteObject(brush);
 }
 
-void Surface::Text(int x, int y, std::string_view utf8, const FontSpec& font,
+void Surface::Text(int x, int y, std::string_view utf8, const FontRequest& font,
                    std::uint32_t colour) {
   if (utf8.empty()) return;
   std::wstring text = Wide(std::string(utf8));
@@ -343,7 +343,7 @@ std::vector<Monitor> Monitors() {
   return out;
 }
 
-void Measure(const FontSpec& font, FontMetrics* metrics) {
+void Measure(const FontRequest& font, FontMetrics* metrics) {
   HDC dc = MeasuringDc();
   HGDIOBJ old = ::SelectObject(dc, FontFor(font));
   TEXTMETRICW tm{};
@@ -362,7 +362,7 @@ void Measure(const FontSpec& font, FontMetrics* metrics) {
   metrics->charSet = tm.tmCharSet;
 }
 
-std::pair<long, long> TextExtent(const FontSpec& font, std::string_view utf8) {
+std::pair<long, long> TextExtent(const FontRequest& font, std::string_view utf8) {
   HDC dc = MeasuringDc();
   HGDIOBJ old = ::SelectObject(dc, FontFor(font));
   std::wstring text = Wide(std::string(utf8));
@@ -377,27 +377,27 @@ std::pair<long, long> TextExtent(const FontSpec& font, std::string_view utf8) {
   return {size.cx, size.cy};
 }
 
-FontSpec MessageFont() {
+FontRequest MessageFont() {
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
-  FontSpec spec;
+  FontRequest request;
   if (!::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-    spec.height = -12;
-    spec.weight = 400;
-    spec.face = "MS Shell Dlg";
-    return spec;
+    request.height = -12;
+    request.weight = 400;
+    request.face = "MS Shell Dlg";
+    return request;
   }
   const LOGFONTW& font = metrics.lfMessageFont;
-  spec.height = font.lfHeight;
-  spec.width = font.lfWidth;
-  spec.weight = font.lfWeight;
-  spec.italic = font.lfItalic;
-  spec.underline = font.lfUnderline;
-  spec.strikeOut = font.lfStrikeOut;
-  spec.charSet = font.lfCharSet;
-  spec.pitchAndFamily = font.lfPitchAndFamily;
-  spec.face = Narrow(font.lfFaceName, wcsnlen(font.lfFaceName, LF_FACESIZE));
-  return spec;
+  request.height = font.lfHeight;
+  request.width = font.lfWidth;
+  request.weight = font.lfWeight;
+  request.italic = font.lfItalic;
+  request.underline = font.lfUnderline;
+  request.strikeOut = font.lfStrikeOut;
+  request.charSet = font.lfCharSet;
+  request.pitchAndFamily = font.lfPitchAndFamily;
+  request.face = Narrow(font.lfFaceName, wcsnlen(font.lfFaceName, LF_FACESIZE));
+  return request;
 }
 
 // --- the system dialogs --------------------------------------------------------

@@ -21,7 +21,7 @@ struct Box {
 };
 
 // A font as the window system describes it (the fields of its LOGFONTA).
-struct FontSpec {
+struct FontRequest {
   long height = 0, width = 0, weight = 0;
   bool italic = false, underline = false, strikeOut = false;
   unsigned char charSet = 0, pitchAndFamily = 0;
@@ -45,7 +45,7 @@ class Surface {
   int Width() const { return width_; }
   int Height() const { return height_; }
   void Fill(const Box& box, std::uint32_t colour);
-  void Text(int x, int y, std::string_view utf8, const FontSpec& font, std::uint32_t colour);
+  void Text(int x, int y, std::string_view utf8, const FontRequest& font, std::uint32_t colour);
 
  private:
   friend class Canvas;
@@ -128,10 +128,10 @@ struct Monitor {
 };
 std::vector<Monitor> Monitors();
 
-void Measure(const FontSpec& font, FontMetrics* metrics);
-std::pair<long, long> TextExtent(const FontSpec& font, std::string_view utf8);
+void Measure(const FontRequest& font, FontMetrics* metrics);
+std::pair<long, long> TextExtent(const FontRequest& font, std::string_view utf8);
 // The system's message font; its height in pixels at SystemDotsPerInch.
-FontSpec MessageFont();
+FontRequest MessageFont();
 
 // The real message box, owned by `owner` (may be null); returns the
 // button (IDOK, IDCANCEL, IDYES, IDNO values).

@@ -24,18 +24,18 @@ std::size_t QueuedMessages() {
   return internal::CurrentThread().queue.size();
 }
 
-display::FontSpec SpecOf(const LOGFONTA& font) {
-  display::FontSpec spec;
-  spec.height = font.lfHeight;
-  spec.width = font.lfWidth;
-  spec.weight = font.lfWeight;
-  spec.italic = font.lfItalic != 0;
-  spec.underline = font.lfUnderline != 0;
-  spec.strikeOut = font.lfStrikeOut != 0;
-  spec.charSet = font.lfCharSet;
-  spec.pitchAndFamily = font.lfPitchAndFamily;
-  spec.face.assign(font.lfFaceName, strnlen(font.lfFaceName, LF_FACESIZE));
-  return spec;
+display::FontRequest SpecOf(const LOGFONTA& font) {
+  display::FontRequest request;
+  request.height = font.lfHeight;
+  request.width = font.lfWidth;
+  request.weight = font.lfWeight;
+  request.italic = font.lfItalic != 0;
+  request.underline = font.lfUnderline != 0;
+  request.strikeOut = font.lfStrikeOut != 0;
+  request.charSet = font.lfCharSet;
+  request.pitchAndFamily = font.lfPitchAndFamily;
+  request.face.assign(font.lfFaceName, strnlen(font.lfFaceName, LF_FACESIZE));
+  return request;
 }
 
 // The top-level's native window for what a system dialog is owned by.
@@ -250,19 +250,19 @@ SIZE Win32Backend::MeasureText(const LOGFONTA& font, std::string_view text) {
 }
 
 void Win32Backend::MessageFont(LOGFONTA* font) {
-  display::FontSpec spec = display::MessageFont();
+  display::FontRequest request = display::MessageFont();
   *font = LOGFONTA{};
   // The system gives it at its own dots per inch; ZN_UI_DPI scales it.
-  font->lfHeight = systemDpi_ > 0 ? spec.height * dpi_ / systemDpi_ : spec.height;
-  font->lfWidth = spec.width;
-  font->lfWeight = spec.weight;
-  font->lfItalic = spec.italic;
-  font->lfUnderline = spec.underline;
-  font->lfStrikeOut = spec.strikeOut;
-  font->lfCharSet = spec.charSet;
-  font->lfPitchAndFamily = spec.pitchAndFamily;
-  std::size_t length = std::min<std::size_t>(spec.face.size(), LF_FACESIZE - 1);
-  std::memcpy(font->lfFaceName, spec.face.data(), length);
+  font->lfHeight = systemDpi_ > 0 ? request.height * dpi_ / systemDpi_ : request.height;
+  font->lfWidth = request.width;
+  font->lfWeight = request.weight;
+  font->lfItalic = request.italic;
+  font->lfUnderline = request.underline;
+  font->lfStrikeOut = request.strikeOut;
+  font->lfCharSet = request.charSet;
+  font->lfPitchAndFamily = request.pitchAndFamily;
+  std::size_t length = std::min<std::size_t>(request.face.size(), LF_FACESIZE - 1);
+  std::memcpy(font->lfFaceName, request.face.data(), length);
 }
 
 std::vector<MonitorLayout> Win32Backend::Monitors() {
