@@ -33,22 +33,24 @@ int ZnTIN::CloseConvexHull() {
   std::unordered_map<int32_t, std::vector<int32_t>> next;
   std::vector<std::pair<int32_t, int32_t>> front;
   std::vector<int32_t> boundary, loose;
+  std::vector<bool> onTriangle;  // by point id
   for (int id = edges_.Next(0); id; id = edges_.Next(id)) {
     ZnUniEdge* edge = GetUniEdge(id);
+    if (edge->HasTriangle()) {
+      std::size_t last = std::size_t(std::max(edge->first, edge->second));
+      if (onTriangle.size() <= last) onTriangle.resize(last + 1 + last / 2);
+      onTriangle[std::size_t(edge->first)] = onTriangle[std::size_t(edge->second)] = true;
+    }
     if ((edge->positive != 0) == (edge->negative != 0)) continue;
     int32_t from = edge->positive ? edge->Lower() : edge->Higher();
     next[from].push_back(edge->Other(from));
     front.push_back({from, edge->Other(from)});
     boundary.push_back(id);
   }
-  for (int id = points_.Next(0); id; id = points_.Next(id)) {
-    ZnPoint* p = GetPoint(id);
-    if (p->outputMark == kFramePoint || next.count(id)) continue;
-    bool hasTriangle = false;
-    for (int slot = p->connect.Next(0); slot && !hasTriangle; slot = p->connect.Next(slot))
-      if (ZnUniEdge* edge = GetUniEdge(p->connect.Get(slot))) hasTriangle = edge->HasTriangle();
-    if (!hasTriangle) loose.push_back(id);
-  }
+  for (int id = points_.Next(0); id; id = points_.Next(id))
+    if ((std::size_t(id) >= onTriangle.size() || !onTriangle[std::size_t(id)]) &&
+        GetPoint(id)->outputMark != kFramePoint)
+      loose.push_back(id);
   if (front.empty()) return 0;
   auto at = [this](int32_t id) { return GetPoint(id)->Location(); };
   // The convex hull of the boundary and loose points, points on its sides
