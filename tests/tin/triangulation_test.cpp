@@ -5,6 +5,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tin/exact_predicates.h"
@@ -430,6 +431,35 @@ TEST(Outline, LoopsOfATriangulatedSurface) {
   b.tin.SurfaceStatistics(&s);
   EXPECT_NEAR(s.planArea, 100, 1e-9);
   EXPECT_GT(s.surfaceArea, s.planArea);
+}
+
+TEST(Outline, FlatTrianglesOnTheOutlineAreKept) {
+  // Flat triangles over the side AB of triangle A B D: A B Q, A Q P and
+  // Q B P, with Q and P 5e-8 and 1e-7 above AB. At A the edges to B, Q
+  // and P differ in direction by about 1e-7 degrees, less than the
+  // tracing's tie; the outline must still go from A to P, not take the
+  // others for an overlap (in whatever order A lists its edges).
+  for (bool nearestLast : {true, false}) {
+    SCOPED_TRACE(nearestLast ? "A lists B, P, Q" : "A lists Q, P, B");
+    ZnTIN tin;
+    tin.SetQuiet(true);
+    int32_t a = tin.AddPoint(0, 0, 0), b = tin.AddPoint(100, 0, 0), p = tin.AddPoint(50, 1e-7, 0),
+            q = tin.AddPoint(30, 5e-8, 0), d = tin.AddPoint(50, -30, 0);
+    int32_t ad = tin.AddEdge(a, d), ab = 0, ap = 0, aq = 0;
+    if (nearestLast) {
+      ab = tin.AddEdge(a, b), ap = tin.AddEdge(a, p), aq = tin.AddEdge(a, q);
+    } else {
+      aq = tin.AddEdge(a, q), ap = tin.AddEdge(a, p), ab = tin.AddEdge(a, b);
+    }
+    int32_t bd = tin.AddEdge(b, d), bq = tin.AddEdge(b, q), bp = tin.AddEdge(b, p), pq = tin.AddEdge(p, q);
+    for (auto [e1, e2, e3] : {std::tuple{ab, bd, ad}, {ab, bq, aq}, {aq, pq, ap}, {bq, bp, pq}})
+      ASSERT_GT(tin.AddTriangle(e1, e2, e3, 0, 1), 0);
+    std::vector<ZnLoop> loops = tin.ComputeOutlineLoops(1, 0, 1);
+    EXPECT_EQ(tin.CountTriangles(), 4);
+    ASSERT_EQ(loops.size(), 1u);
+    EXPECT_TRUE(loops[0].outer);
+    EXPECT_EQ(loops[0].points.size(), 4u);  // A, D, B, P
+  }
 }
 
 }  // namespace
