@@ -86,4 +86,48 @@ TEST(Terrain, ScatteredSamplesFollowTheGrid) {
   EXPECT_LT(worst, 400.0);
 }
 
+TEST(Terrain, ScatteredSurveyWithAStreamLineAsBreaklines) {
+  // The scattered cells with a surveyed stream line joined point to point
+  // by hard edges: every piece forced in and kept hard, nothing failed or
+  // crossing, and the result sound beside the breaklines.
+  Terrain survey(ReadXyz("jacksboro_scattered.xyz"));
+  Points stream = ReadXyz("jacksboro_stream.xyz");
+  ASSERT_GT(stream.size(), 100u);
+  std::vector<int32_t> line;
+  for (const ZnPoint3& p : stream) {
+    line.push_back(survey.tin.AddPoint(p.x, p.y, p.z));
+    survey.input.push_back(p);
+  }
+  for (std::size_t i = 0; i + 1 < line.size(); ++i) survey.tin.SetEdgeHard(survey.tin.AddEdge(line[i], line[i + 1]));
+  ASSERT_EQ(survey.tin.triangulate(1, 0, 0, 0, 0), 1);
+  EXPECT_EQ(survey.tin.failedBreaklines, 0);
+  EXPECT_EQ(survey.tin.crossingBreaklines, 0);
+  oracle::ExpectSound(survey.tin, survey.input);
+  // Each piece is a hard edge, or a chain of them through points that lie
+  // on it (a breakline is split at a vertex on its line).
+  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+    SCOPED_TRACE("stream piece " + std::to_string(i));
+    const ZnPoint3 a = survey.tin.GetPoint(line[i])->Location(), b = survey.tin.GetPoint(line[i + 1])->Location();
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    int32_t at = line[i];
+    for (int steps = 0; at != line[i + 1] && steps < 100; ++steps) {
+      int32_t ahead = 0;
+      double along = -1;
+      ZnPoint* p = survey.tin.GetPoint(at);
+      for (int slot = p->connect.Next(0); slot; slot = p->connect.Next(slot)) {
+        ZnUniEdge* edge = survey.tin.GetUniEdge(p->connect.Get(slot));
+        if (!edge->IsHard() || !edge->HasTriangle()) continue;
+        const ZnPoint3 w = survey.tin.GetPoint(edge->Other(at))->Location();
+        double t = ((w.x - a.x) * (b.x - a.x) + (w.y - a.y) * (b.y - a.y)) / (length * length);
+        double off = std::fabs((b.x - a.x) * (w.y - a.y) - (b.y - a.y) * (w.x - a.x)) / length;
+        double here = ((p->x - a.x) * (b.x - a.x) + (p->y - a.y) * (b.y - a.y)) / (length * length);
+        if (off <= survey.tin.GetTolerance() && t > here && t <= 1 + 1e-12 && t > along) ahead = edge->Other(at), along = t;
+      }
+      ASSERT_GT(ahead, 0) << "no hard edge along the stream from point " << at;
+      at = ahead;
+    }
+    EXPECT_EQ(at, line[i + 1]);
+  }
+}
+
 }  // namespace

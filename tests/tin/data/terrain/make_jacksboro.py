@@ -61,6 +61,20 @@ def main(path):
             x, y = location(row, col)
             out.write("%.2f %.2f %d\n" % (x, y, z(row, col)))
 
+    # A surveyed stream line, to be joined point to point as breaklines: in
+    # every second column, the lowest cell of a band 60 rows high around
+    # the model's lowest cell; one point per column, so the line never
+    # crosses itself. Cells already among the scattered ones are left out.
+    lowest = min(range(rows * cols), key=lambda i: heights[i]) // cols
+    band = range(max(0, lowest - 30), min(rows, lowest + 30))
+    with open("jacksboro_stream.xyz", "w") as out:
+        for col in range(0, cols, 2):
+            row = min(band, key=lambda r: z(r, col))
+            if (row, col) in picked:
+                continue
+            x, y = location(row, col)
+            out.write("%.2f %.2f %d\n" % (x, y, z(row, col)))
+
 
 if __name__ == "__main__":
     main(sys.argv[1])
