@@ -294,7 +294,9 @@ int ZnTIN::CheckRepairTinyHeightTriangles(double factor) {
   };
   int problems = checkAll();
   int32_t heights = tinyHeightTriangles;
-  repairAll();
+  // The pass just made found no small triangle, and the repair pass would
+  // change nothing but those: with none it has nothing to do.
+  if (problems) repairAll();
   if (fanProblems || heights) {
     std::vector<int32_t> collected, again;
     for (int id = points_.Next(0); id; id = points_.Next(id)) CheckPointFan(id, &collected, 1, 0);
