@@ -120,7 +120,7 @@ bool ZnModel::ReadModelFile(const char* path, int defaultColour) {
           ZnShape* shape = GetModelShape(shapeId);
           ZnEdge* edge = GetModelEdge(edgeId);
           if (shape && edge) {
-            edge->AddConnect(shapeId);
+            ConnectShape(edge, shapeId, false);
             shape->edges.Add(edgeId);
           }
           break;

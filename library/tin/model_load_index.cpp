@@ -107,3 +107,15 @@ void ModelLoadIndex::AddEdge(int32_t id, int32_t lower, int32_t higher) {
   }
   slot->last = id;
 }
+
+void ModelLoadIndex::CrowdEdge(int32_t edgeId, const std::vector<int32_t>& listed) {
+  if (edgeId <= 0) return;
+  std::size_t at = std::size_t(edgeId);
+  if (crowded_.size() <= at) crowded_.resize(at + 1 + at / 2, 0);
+  crowded_[at] = 1;
+  for (int32_t shapeId : listed) NoteShapeLink(edgeId, shapeId);
+}
+
+bool ModelLoadIndex::NoteShapeLink(int32_t edgeId, int32_t shapeId) {
+  return shapeLinks_.insert(EndsKey(edgeId, shapeId)).second;
+}

@@ -4,7 +4,9 @@
 // point and edge of the model being made.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 class ModelLoadIndex {
@@ -31,6 +33,16 @@ class ModelLoadIndex {
   int32_t NextEdge(int32_t id) const;
   void AddEdge(int32_t id, int32_t lower, int32_t higher);
 
+  // Edges listing more than kScanLimit shapes answer "does it list this
+  // shape?" from a set rather than by a search of the list.
+  bool IsCrowdedEdge(int32_t edgeId) const {
+    return std::size_t(edgeId) < crowded_.size() && crowded_[std::size_t(edgeId)];
+  }
+  // From now on edge `edgeId` is looked up here; `listed`: its shapes.
+  void CrowdEdge(int32_t edgeId, const std::vector<int32_t>& listed);
+  // Notes a shape of a crowded edge: false when it was noted already.
+  bool NoteShapeLink(int32_t edgeId, int32_t shapeId);
+
  private:
   // Recent vertices: a small table indexed by a hash of the exact
   // coordinates. Facets that share a vertex mostly come close together in
@@ -56,4 +68,7 @@ class ModelLoadIndex {
   std::vector<EdgeSlot> edgeSlots_;  // open addressing, linear probing
   std::size_t edgeSlotsUsed_ = 0;
   std::vector<int32_t> nextWithEnds_;  // per edge id
+
+  std::vector<uint8_t> crowded_;              // per edge id
+  std::unordered_set<uint64_t> shapeLinks_;  // edge id and shape id of crowded edges
 };

@@ -1,17 +1,20 @@
 // STL import: the ASCII form line by line, the binary form (80-byte header,
 // a 32-bit little-endian facet count, 50-byte facets) recognised by its size.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
-#include "fileutil/buffered_file.h"
 #include "platform/file_system.h"
 #include "qs_string/localisation.h"
 #include "tin/zn_model.h"
 
 namespace {
+
+constexpr std::size_t kFacetBytes = 50;
 
 float ReadFloat(const uint8_t* p) {
   uint32_t u = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -42,10 +45,15 @@ int ZnModel::ReadBinaryStl(const char* path) {
     return -1;
   }
   if (progressMeter_) progressMeter_->Start(Translate("Loading Model..."), 0, 100);
-  {
-    BufferedFile file(stream);
-    uint8_t facet[50];
-    for (uint32_t i = 0; i < count && file.Read(facet, 1, 50) == 50; ++i) {
+  // Facets are decoded from blocks of many: a stream read per facet cost
+  // more than decoding it.
+  constexpr uint32_t kBlockFacets = 4096;
+  std::vector<uint8_t> block(std::size_t(kBlockFacets) * kFacetBytes);
+  for (uint32_t i = 0; i < count;) {
+    const std::size_t wanted = std::min(kBlockFacets, count - i);
+    const std::size_t got = std::fread(block.data(), kFacetBytes, wanted, stream);
+    for (const uint8_t* facet = block.data(); facet < block.data() + got * kFacetBytes;
+         facet += kFacetBytes, ++i) {
       if (i && i % 5000 == 0) ReportLoadProgress(84 + 50 * long(i), size);
       int32_t v[3];
       for (int k = 0; k < 3; ++k) {
@@ -54,6 +62,8 @@ int ZnModel::ReadBinaryStl(const char* path) {
       }
       AddTriangleFace(v[0], v[1], v[2], false);
     }
+    // A file cut while it is read ends the facets.
+    if (got < wanted) break;
   }
   std::fclose(stream);
   return 1;

@@ -139,6 +139,19 @@ std::vector<LookupCase> Cases() {
   for (int i = 0; i + 1 < spokes; ++i) file.Triangle(1, i + 2, i + 3, 1, 7);
   file.Triangle(1, 2, 1, 1, 7);
   cases.push_back({"model_file_hub_with_valued_edges", ".mdl", file.b});
+  // One edge named by more shape-edge records than the scan limit, some
+  // naming a shape it lists already (before and after the edge is looked
+  // up by set), and a triangle face on it named again by such records.
+  Bytes crowd;
+  crowd.Header().Point(1, 0, 0, 0).Point(2, 1, 0, 0).Point(3, 0, 1, 0).Edge(1, 1, 2, 0);
+  const int sharing = 2 * ModelLoadIndex::kScanLimit;
+  for (int s = 1; s <= sharing; ++s) {
+    crowd.Shape(s, 1, 1, 0).ShapeEdge(s, 1);
+    if (s == 3 || s == sharing) crowd.ShapeEdge(1, 1).ShapeEdge(s, 1);
+  }
+  crowd.Triangle(1, 2, 3, 1, 7).ShapeEdge(sharing + 1, 1).ShapeEdge(sharing + 1, 1);
+  crowd.Shape(sharing + 2, 1, 1, 0).ShapeEdge(sharing + 2, 1).ShapeEdge(sharing + 2, 1);
+  cases.push_back({"model_file_edge_shared_by_many_shapes", ".mdl", crowd.b});
   return cases;
 }
 
