@@ -116,12 +116,14 @@ void RawRead(benchmark::State& state, const std::string& path) {
   state.SetBytesProcessed(int64_t(state.iterations()) * FileSize(path));
 }
 
-void Load(benchmark::State& state, const std::string& path) {
+void Load(benchmark::State& state, const std::string& path, bool thenSearch = false) {
   for (auto _ : state) {
     ZnModel model;
     model.SetLoadLookups(state.range(1) != 0);
     model.LoadModel(path.c_str(), 1, 0, true, int(state.range(0)));
     benchmark::DoNotOptimize(model.CountShapes());
+    // A load may leave the point tree to be built by the first search.
+    if (thenSearch) benchmark::DoNotOptimize(model.FindPoint(3, 0, 0));
     state.PauseTiming();  // teardown is not loading
     model.~ZnModel();
     new (&model) ZnModel();
@@ -133,6 +135,7 @@ void Load(benchmark::State& state, const std::string& path) {
 
 void BM_RawReadStl(benchmark::State& state) { RawRead(state, StlFile()); }
 void BM_LoadBinaryStl(benchmark::State& state) { Load(state, StlFile()); }
+void BM_LoadBinaryStlThenSearch(benchmark::State& state) { Load(state, StlFile(), true); }
 void BM_LoadFan(benchmark::State& state) {
   for (auto _ : state) {
     ZnModel model;
@@ -153,6 +156,13 @@ BENCHMARK(BM_RawReadStl)->Unit(benchmark::kMillisecond);
 // before they existed) or on (1).
 BENCHMARK(BM_LoadBinaryStl)
     ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"inside_out", "lookups"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+// The same with one point search after the load, which builds the point
+// tree if the load left it to be built.
+BENCHMARK(BM_LoadBinaryStlThenSearch)
+    ->Args({0, 1})
     ->ArgNames({"inside_out", "lookups"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);

@@ -1,5 +1,6 @@
 #include "tin/model_load_index.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -27,7 +28,104 @@ uint64_t EndsKey(int32_t lower, int32_t higher) {
 
 }  // namespace
 
-ModelLoadIndex::ModelLoadIndex(double radius) : radius_(radius), recent_(kRecentSize) {}
+ModelLoadIndex::ModelLoadIndex(double radius) : radius_(radius), recent_(kRecentSize) {
+  if (radius > 0 && std::isfinite(radius * kGridReach)) {
+    gridOn_ = true;
+    cellScale_ = 1 / (radius * kCellRadii);
+    grid_.assign(1 << 16, GridSlot{0, 0, 0, 0});
+  }
+}
+
+bool ModelLoadIndex::CellOf(double x, double y, double z, int64_t* cell) const {
+  const double v[3] = {x, y, z};
+  for (int k = 0; k < 3; ++k) {
+    if (!(std::fabs(v[k]) <= radius_ * kGridReach)) return false;
+    cell[k] = int64_t(std::floor(v[k] * cellScale_));
+  }
+  return true;
+}
+
+std::size_t ModelLoadIndex::GridStart(const int64_t* cell) const {
+  uint64_t h = Mix(uint64_t(cell[0]) + Mix(uint64_t(cell[1]) + Mix(uint64_t(cell[2]))));
+  return std::size_t(h) & (grid_.size() - 1);
+}
+
+int32_t ModelLoadIndex::FindMerge(double x, double y, double z) const {
+  if (!gridOn_) return kAsk;
+  // The cells that can hold a point within the radius: the bounds are
+  // taken twice as wide, which outweighs their rounding.
+  int64_t low[3], high[3];
+  if (!CellOf(x - 2 * radius_, y - 2 * radius_, z - 2 * radius_, low) ||
+      !CellOf(x + 2 * radius_, y + 2 * radius_, z + 2 * radius_, high))
+    return kAsk;
+  const std::size_t mask = grid_.size() - 1;
+  int found = 0;
+  const GridSlot* match = nullptr;
+  int64_t cell[3];
+  for (cell[0] = low[0]; cell[0] <= high[0]; ++cell[0])
+    for (cell[1] = low[1]; cell[1] <= high[1]; ++cell[1])
+      for (cell[2] = low[2]; cell[2] <= high[2]; ++cell[2]) {
+        for (std::size_t i = GridStart(cell);; i = (i + 1) & mask) {
+          const GridSlot& slot = grid_[i];
+          if (!slot.id) break;
+          // The search's own test of a match, coordinate by coordinate.
+          if (std::fabs(slot.x - x) <= radius_ && std::fabs(slot.y - y) <= radius_ &&
+              std::fabs(slot.z - z) <= radius_) {
+            ++found;
+            match = &slot;
+          }
+        }
+      }
+  if (!found) return kNone;
+  // One point, well inside the radius: the search finds it whatever the
+  // shape of its tree, and nothing nearer.
+  const double half = radius_ / 2;
+  if (found == 1 && std::fabs(match->x - x) <= half && std::fabs(match->y - y) <= half &&
+      std::fabs(match->z - z) <= half)
+    return match->id;
+  return kAsk;
+}
+
+void ModelLoadIndex::AddToGrid(int32_t id, double x, double y, double z) {
+  if (!gridOn_ || id <= 0) return;
+  int64_t cell[3];
+  if (!CellOf(x, y, z, cell)) {
+    gridOn_ = false;
+    return;
+  }
+  if (2 * (gridUsed_ + 1) > grid_.size()) GrowGrid();
+  const std::size_t mask = grid_.size() - 1;
+  std::size_t i = GridStart(cell);
+  for (int probe = 0; grid_[i].id; i = (i + 1) & mask)
+    if (++probe > kMaxProbe) {
+      // A crowded stretch would make every look-up there slow.
+      gridOn_ = false;
+      return;
+    }
+  grid_[i] = GridSlot{x, y, z, id};
+  ++gridUsed_;
+}
+
+void ModelLoadIndex::ExpectPoints(std::size_t count) {
+  if (!gridOn_ || gridUsed_) return;
+  std::size_t size = grid_.size();
+  while (size < 2 * count) size *= 2;
+  if (size > grid_.size()) grid_.assign(size, GridSlot{0, 0, 0, 0});
+}
+
+void ModelLoadIndex::GrowGrid() {
+  std::vector<GridSlot> old(grid_.size() * 2, GridSlot{0, 0, 0, 0});
+  old.swap(grid_);
+  const std::size_t mask = grid_.size() - 1;
+  for (const GridSlot& slot : old) {
+    if (!slot.id) continue;
+    int64_t cell[3];
+    CellOf(slot.x, slot.y, slot.z, cell);
+    std::size_t i = GridStart(cell);
+    while (grid_[i].id) i = (i + 1) & mask;
+    grid_[i] = slot;
+  }
+}
 
 std::size_t ModelLoadIndex::RecentSlot(double x, double y, double z) {
   return std::size_t(Mix(Bits(x) + Mix(Bits(y) + Mix(Bits(z))))) & (kRecentSize - 1);

@@ -18,6 +18,21 @@ class ModelLoadIndex {
   explicit ModelLoadIndex(double radius);
 
   bool Usable(double radius) const { return radius == radius_; }
+
+  // What the merge search would answer for a location, from a grid of every
+  // point of the load: no point (kNone), point `id`, or kAsk when only the
+  // search can tell (several points near, one near the radius's edge, or
+  // the grid given up).
+  static constexpr int32_t kNone = 0;
+  static constexpr int32_t kAsk = -1;
+  int32_t FindMerge(double x, double y, double z) const;
+  // Every point the load makes goes into the grid, whatever its radius; a
+  // point the grid cannot hold gives it up.
+  void AddToGrid(int32_t id, double x, double y, double z);
+  bool HasGrid() const { return gridOn_; }
+  // Sizes the grid for about this many points at once (it grows anyway).
+  void ExpectPoints(std::size_t count);
+  void DropGrid() { gridOn_ = false; }
   // The id of a recent point at exactly this location; 0 when none is
   // remembered. The load's points lie more than the radius apart, so a
   // location equal to one of them can merge with no other.
@@ -55,6 +70,22 @@ class ModelLoadIndex {
   static constexpr std::size_t kRecentSize = 1 << 14;
   static std::size_t RecentSlot(double x, double y, double z);
 
+  // Grid cells are this many radii wide, so that a location's
+  // neighbourhood nearly always lies in one cell that holds one point.
+  static constexpr double kCellRadii = 4096;
+  // Coordinates beyond this many radii are not gridded: the cell bounds
+  // must stay exact to well within the radius.
+  static constexpr double kGridReach = 17592186044416.0;  // 2^44
+  // A cell's run in the table longer than this gives the grid up.
+  static constexpr int kMaxProbe = 64;
+  struct GridSlot {
+    double x, y, z;
+    int32_t id;  // 0: empty
+  };
+  bool CellOf(double x, double y, double z, int64_t* cell) const;
+  std::size_t GridStart(const int64_t* cell) const;
+  void GrowGrid();
+
   struct EdgeSlot {
     uint64_t ends;
     int32_t first;  // 0: empty
@@ -65,6 +96,10 @@ class ModelLoadIndex {
 
   double radius_;
   std::vector<Recent> recent_;
+  bool gridOn_ = false;
+  double cellScale_ = 0;  // 1 / cell width
+  std::vector<GridSlot> grid_;  // open addressing by cell, linear probing
+  std::size_t gridUsed_ = 0;
   std::vector<EdgeSlot> edgeSlots_;  // open addressing, linear probing
   std::size_t edgeSlotsUsed_ = 0;
   std::vector<int32_t> nextWithEnds_;  // per edge id

@@ -10,6 +10,7 @@
 
 #include "platform/file_system.h"
 #include "qs_string/localisation.h"
+#include "tin/model_load_index.h"
 #include "tin/zn_model.h"
 
 namespace {
@@ -45,6 +46,9 @@ int ZnModel::ReadBinaryStl(const char* path) {
     return -1;
   }
   if (progressMeter_) progressMeter_->Start(Translate("Loading Model..."), 0, 100);
+  // A closed solid has about half as many vertices as facets; the count is
+  // backed by the file's size.
+  if (loadIndex_) loadIndex_->ExpectPoints(count / 2);
   // Facets are decoded from blocks of many: a stream read per facet cost
   // more than decoding it.
   constexpr uint32_t kBlockFacets = 4096;

@@ -162,8 +162,20 @@ int32_t ZnModel::AddPoint(double x, double y, double z, double factor) {
   if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return 0;
   const double radius = mergeTolerance_ * factor;
   const bool indexed = loadIndex_ && loadIndex_->Usable(radius);
-  if (indexed)
+  if (indexed) {
     if (int32_t id = loadIndex_->FindRecent(x, y, z)) return id;
+    const int32_t merge = loadIndex_->FindMerge(x, y, z);
+    if (merge > 0) return merge;
+    if (merge == ModelLoadIndex::kNone) {
+      // Nothing within the radius: the point is new, as the search would say.
+      ZnPoint* point = NewPoint(x, y, z);
+      if (!point) return 0;
+      int32_t id = points_.Insert(point, radius);
+      loadIndex_->NotePoint(id, x, y, z);
+      loadIndex_->AddToGrid(id, x, y, z);
+      return id;
+    }
+  }
   ZnPoint* point = NewPoint(x, y, z);
   if (!point) return 0;
   point->AddRef();  // held here until the index has answered
@@ -176,6 +188,7 @@ int32_t ZnModel::AddPoint(double x, double y, double z, double factor) {
   }
   point->DropRef();
   if (indexed && id) loadIndex_->NotePoint(id, x, y, z);
+  if (loadIndex_ && id) loadIndex_->AddToGrid(id, x, y, z);
   return id;
 }
 
@@ -184,6 +197,13 @@ void ZnModel::BeginLoadIndex() {
   if (!loadLookups_ || CountPoints() || CountEdges() || points_.GetCount() || edges_.GetCount())
     return;
   loadIndex_ = std::make_unique<ModelLoadIndex>(mergeTolerance_);
+  // The grid compares x, y and z, as the search does for a solid.
+  if (points_.ComparedCoordinates() != 3) loadIndex_->DropGrid();
+  // While the grid answers the merges, the point tree is built only when a
+  // search needs it (the grid's doubtful cases, or first use after the
+  // load): from the points in id order, the tree that inserting them one
+  // by one would give.
+  if (loadIndex_->HasGrid()) points_.SetDelayedBuild(mergeTolerance_, true);
 }
 
 void ZnModel::EndLoadIndex() { loadIndex_.reset(); }
