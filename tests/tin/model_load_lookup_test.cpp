@@ -122,6 +122,22 @@ std::vector<LookupCase> Cases() {
       "endsolid s\n";
   cases.push_back({"merged_location_then_a_nearer_point", ".stl",
                    std::vector<uint8_t>(nearer.begin(), nearer.end())});
+  // Locations near two points 1.5 radii apart: near both (only the search
+  // can tell), well inside one, inside one but near the radius's edge; then
+  // a point too far out for the grid, after which every merge is a search.
+  auto facet = [](const std::string& a, const std::string& b, const std::string& c) {
+    return " facet normal 0 0 1\n  outer loop\n   vertex " + a + "\n   vertex " + b +
+           "\n   vertex " + c + "\n  endloop\n endfacet\n";
+  };
+  std::string cluster = "solid s\n" + facet("0 0 0", "0.0000015 0 0", "0 1 0") +
+                        facet("0.00000075 0 0", "1 1 0", "0 2 0") +
+                        facet("0.0000004 0.0000001 0", "2 1 0", "2 2 0") +
+                        facet("0.0000007 0 0", "3 1 0", "3 2 0") +
+                        facet("0.0000011 0 -0.0000002", "3 3 0", "3 4 0") +
+                        facet("1e13 0 0", "4 1 0", "4 2 0") +
+                        facet("0.0000004 0.0000001 0", "2 1 0.0000003", "5 5 5") + "endsolid s\n";
+  cases.push_back({"locations_near_points_and_far_out", ".stl",
+                   std::vector<uint8_t>(cluster.begin(), cluster.end())});
   // A model file whose first point carries many edges, two of them with the
   // same ends and different values, one record repeating an equal edge, and
   // triangle faces and shape edges on top.
