@@ -32,7 +32,7 @@ ModelLoadIndex::ModelLoadIndex(double radius) : radius_(radius), recent_(kRecent
   if (radius > 0 && std::isfinite(radius * kGridReach)) {
     gridOn_ = true;
     cellScale_ = 1 / (radius * kCellRadii);
-    grid_.assign(1 << 16, GridSlot{0, 0, 0, 0});
+    grid_.assign(1 << 10, GridSlot{0, 0, 0, 0});
   }
 }
 
