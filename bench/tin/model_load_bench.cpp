@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -17,8 +18,20 @@ namespace {
 
 constexpr int kU = 1000, kV = 500;
 
+// The files are large: each is removed when the program ends.
+std::vector<std::string>& MadeFiles() {
+  static std::vector<std::string> files;
+  return files;
+}
+
 std::string BenchPath(const char* ext) {
-  return "/tmp/zn_bench_torus_" + std::to_string(getpid()) + ext;
+  std::string path = "/tmp/zn_bench_torus_" + std::to_string(getpid()) + ext;
+  if (MadeFiles().empty())
+    std::atexit([] {
+      for (const std::string& file : MadeFiles()) std::remove(file.c_str());
+    });
+  MadeFiles().push_back(path);
+  return path;
 }
 
 void Put(std::vector<uint8_t>& out, float v) {
@@ -66,6 +79,37 @@ const std::string& ModelFile() {
     ZnModel model;
     model.LoadModel(StlFile().c_str(), 1, 0, true, 0);
     model.SaveModel(p.c_str(), true);
+    return p;
+  }();
+  return path;
+}
+
+// The first 100 000 facets of the torus as ASCII STL (ASCII files are
+// about five times the size of binary ones).
+constexpr int kAsciiFacets = 100000;
+const std::string& AsciiStlFile() {
+  static const std::string path = [] {
+    std::string p = BenchPath("_ascii.stl");
+    std::vector<uint8_t> binary;
+    {
+      std::FILE* f = std::fopen(StlFile().c_str(), "rb");
+      binary.resize(84 + 50 * std::size_t(kAsciiFacets));
+      std::size_t got = std::fread(binary.data(), 1, binary.size(), f);
+      binary.resize(got);
+      std::fclose(f);
+    }
+    std::FILE* f = std::fopen(p.c_str(), "w");
+    std::fprintf(f, "solid torus\n");
+    for (std::size_t at = 84; at + 50 <= binary.size(); at += 50) {
+      float c[12];
+      std::memcpy(c, binary.data() + at, sizeof c);
+      std::fprintf(f, "  facet normal %e %e %e\n    outer loop\n", c[0], c[1], c[2]);
+      for (int k = 1; k <= 3; ++k)
+        std::fprintf(f, "      vertex %.9e %.9e %.9e\n", c[3 * k], c[3 * k + 1], c[3 * k + 2]);
+      std::fprintf(f, "    endloop\n  endfacet\n");
+    }
+    std::fprintf(f, "endsolid torus\n");
+    std::fclose(f);
     return p;
   }();
   return path;
@@ -145,6 +189,21 @@ void BM_LoadFan(benchmark::State& state) {
   }
   state.counters["facets"] = kFanFacets;
 }
+void BM_RawReadAsciiStl(benchmark::State& state) { RawRead(state, AsciiStlFile()); }
+void BM_LoadAsciiStl(benchmark::State& state) {
+  for (auto _ : state) {
+    ZnModel model;
+    model.SetLoadLookups(state.range(0) != 0);
+    model.LoadModel(AsciiStlFile().c_str(), 1, 0, true, 0);
+    benchmark::DoNotOptimize(model.CountShapes());
+    state.PauseTiming();
+    model.~ZnModel();
+    new (&model) ZnModel();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * FileSize(AsciiStlFile()));
+  state.counters["facets"] = kAsciiFacets;
+}
 void BM_RawReadModelFile(benchmark::State& state) { RawRead(state, ModelFile()); }
 void BM_LoadModelFile(benchmark::State& state) { Load(state, ModelFile()); }
 
@@ -168,6 +227,9 @@ BENCHMARK(BM_LoadBinaryStlThenSearch)
     ->Iterations(2);
 // A point with very many edges; argument: the load's own look-ups off or on.
 BENCHMARK(BM_LoadFan)->Arg(0)->Arg(1)->ArgNames({"lookups"})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RawReadAsciiStl)->Unit(benchmark::kMillisecond);
+// Argument: the load's own look-ups off or on.
+BENCHMARK(BM_LoadAsciiStl)->Arg(0)->Arg(1)->ArgNames({"lookups"})->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_RawReadModelFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadModelFile)
     ->ArgsProduct({{0, 1}, {0, 1}})
