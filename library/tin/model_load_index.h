@@ -36,7 +36,7 @@ class ModelLoadIndex {
   // The id of a recent point at exactly this location; 0 when none is
   // remembered. The load's points lie more than the radius apart, so a
   // location equal to one of them can merge with no other.
-  int32_t FindRecent(double x, double y, double z) const;
+  int32_t FindRecent(double x, double y, double z);
   void NotePoint(int32_t id, double x, double y, double z);
 
   // Edges by their lower and higher point ids, oldest first; filled from
@@ -68,6 +68,8 @@ class ModelLoadIndex {
     int32_t id;  // 0: empty
   };
   static constexpr std::size_t kRecentSize = 1 << 14;
+  // The last few answered, tried first: neighbouring facets share vertices.
+  static constexpr std::size_t kLatest = 8;
   static std::size_t RecentSlot(double x, double y, double z);
 
   // Grid cells are this many radii wide, so that a location's
@@ -78,12 +80,15 @@ class ModelLoadIndex {
   static constexpr double kGridReach = 17592186044416.0;  // 2^44
   // A cell's run in the table longer than this gives the grid up.
   static constexpr int kMaxProbe = 64;
+  // A slot is small so that the table stays in the caches: the point's
+  // cell's tag, and its id, whose location is in gridPoints_.
   struct GridSlot {
-    double x, y, z;
+    uint32_t tag;
     int32_t id;  // 0: empty
   };
   bool CellOf(double x, double y, double z, int64_t* cell) const;
-  std::size_t GridStart(const int64_t* cell) const;
+  // The cell's first slot, and its tag.
+  std::size_t GridStart(const int64_t* cell, uint32_t* tag) const;
   void GrowGrid();
 
   struct EdgeSlot {
@@ -96,10 +101,13 @@ class ModelLoadIndex {
 
   double radius_;
   std::vector<Recent> recent_;
+  Recent latest_[kLatest] = {};
+  std::size_t latestNext_ = 0;
   bool gridOn_ = false;
   double cellScale_ = 0;  // 1 / cell width
   std::vector<GridSlot> grid_;  // open addressing by cell, linear probing
   std::size_t gridUsed_ = 0;
+  std::vector<double> gridPoints_;  // x, y, z of each gridded id, from id 1
   std::vector<EdgeSlot> edgeSlots_;  // open addressing, linear probing
   std::size_t edgeSlotsUsed_ = 0;
   std::vector<int32_t> nextWithEnds_;  // per edge id
