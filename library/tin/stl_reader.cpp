@@ -1,11 +1,13 @@
 // STL import: the ASCII form line by line, the binary form (80-byte header,
 // a 32-bit little-endian facet count, 50-byte facets) recognised by its size.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -22,6 +24,50 @@ float ReadFloat(const uint8_t* p) {
   float f;
   std::memcpy(&f, &u, 4);
   return f;
+}
+
+// The lines fgets would give (at most size - 1 bytes each, a longer line in
+// pieces), read from the stream in large blocks.
+class TextLines {
+ public:
+  explicit TextLines(std::FILE* stream) : stream_(stream), buffer_(std::size_t(1) << 20) {}
+  bool Next(char* line, std::size_t size) {
+    std::size_t length = 0;
+    while (length + 1 < size) {
+      if (at_ == end_ && !Refill()) break;
+      const std::size_t room = std::min(size - 1 - length, end_ - at_);
+      const char* from = buffer_.data() + at_;
+      const void* newline = std::memchr(from, '\n', room);
+      const std::size_t take = newline ? std::size_t(static_cast<const char*>(newline) - from) + 1 : room;
+      std::memcpy(line + length, from, take);
+      length += take;
+      at_ += take;
+      if (newline) break;
+    }
+    if (!length) return false;
+    line[length] = '\0';
+    return true;
+  }
+
+ private:
+  bool Refill() {
+    at_ = 0;
+    end_ = std::fread(buffer_.data(), 1, buffer_.size(), stream_);
+    return end_ > 0;
+  }
+  std::FILE* stream_;
+  std::vector<char> buffer_;
+  std::size_t at_ = 0, end_ = 0;
+};
+
+// strtod's value for a number token, by the faster from_chars where the two
+// agree (strtod alone reads hexadecimal and a leading '+', and gives the
+// value of a number out of range).
+double ParseNumber(const char* token) {
+  double value;
+  const auto [end, error] = std::from_chars(token, token + std::strlen(token), value);
+  if (error == std::errc() && *end != 'x' && *end != 'X') return value;
+  return std::strtod(token, nullptr);
 }
 
 }  // namespace
@@ -76,10 +122,11 @@ int ZnModel::ReadBinaryStl(const char* path) {
 bool ZnModel::ReadAsciiStl(const char* path) {
   std::FILE* stream = platform::OpenFile(path, "r");
   if (!stream) return false;
+  TextLines lines(stream);
   char line[256];
   int32_t vertex[3] = {0, 0, 0};
   long vertices = 0;
-  while (std::fgets(line, sizeof line, stream)) {
+  while (lines.Next(line, sizeof line)) {
     if (!std::strstr(line, "vertex")) continue;
     const char* token[4];
     int tokens = 0;
@@ -91,10 +138,7 @@ bool ZnModel::ReadAsciiStl(const char* path) {
     }
     if (tokens < 4) continue;
     double xyz[3];
-    for (int k = 0; k < 3; ++k) {
-      char* end;
-      xyz[k] = std::strtod(token[k + 1], &end);
-    }
+    for (int k = 0; k < 3; ++k) xyz[k] = ParseNumber(token[k + 1]);
     vertex[vertices % 3] = AddPoint(xyz[0], xyz[1], xyz[2], 1.0);
     if (++vertices % 3 == 0) AddTriangleFace(vertex[0], vertex[1], vertex[2], false);
   }
