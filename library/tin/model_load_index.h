@@ -67,7 +67,7 @@ class ModelLoadIndex {
     double x, y, z;
     int32_t id;  // 0: empty
   };
-  static constexpr std::size_t kRecentSize = 1 << 14;
+  static constexpr std::size_t kRecentSize = 1 << 12;
   // The last few answered, tried first: neighbouring facets share vertices.
   static constexpr std::size_t kLatest = 8;
   static std::size_t RecentSlot(double x, double y, double z);
