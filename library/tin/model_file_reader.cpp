@@ -83,6 +83,11 @@ class RecordSource {
   bool ended_ = false;
 };
 
+// A point record as written (tag, length, payload), and how many records
+// ahead a point's look-up is prepared.
+constexpr std::size_t kPointRecord = 30;
+constexpr std::size_t kPointsAhead = 8;
+
 int32_t Lookup(const std::vector<int32_t>& map, int32_t number) {
   return number > 0 && std::size_t(number) <= map.size() ? map[std::size_t(number - 1)] : 0;
 }
@@ -124,6 +129,17 @@ bool ZnModel::ReadModelFile(const char* path, int defaultColour) {
         file.Skip(got);
         if (got != length) break;
         continue;
+      }
+      if (tag == kModelTagPoint && loadIndex_) {
+        // Points come in runs of records: the grid slot of one a few
+        // records on is fetched while this one is looked up.
+        const std::size_t ahead = kPointsAhead * kPointRecord - 2;
+        if (file.Have(ahead + kPointRecord) == ahead + kPointRecord) {
+          const uint8_t* record = file.Data() + ahead;
+          if (record[0] == kModelTagPoint && record[1] == kPointRecord - 2)
+            loadIndex_->Prefetch(ModelDouble(record + 6), ModelDouble(record + 14),
+                                 ModelDouble(record + 22));
+        }
       }
       if (file.Have(size) != size) {
         if (const char* message = ShortReadMessage(tag); message && !quiet_)

@@ -116,6 +116,13 @@ void ModelLoadIndex::AddToGrid(int32_t id, double x, double y, double z) {
   ++gridUsed_;
 }
 
+void ModelLoadIndex::Prefetch(double x, double y, double z) const {
+  int64_t cell[3];
+  if (!gridOn_ || !CellOf(x, y, z, cell)) return;
+  uint32_t tag;
+  __builtin_prefetch(&grid_[GridStart(cell, &tag)]);
+}
+
 void ModelLoadIndex::ExpectPoints(std::size_t count) {
   if (!gridOn_ || gridUsed_) return;
   std::size_t size = grid_.size();

@@ -30,6 +30,9 @@ class ModelLoadIndex {
   // point the grid cannot hold gives it up.
   void AddToGrid(int32_t id, double x, double y, double z);
   bool HasGrid() const { return gridOn_; }
+  // Asks the memory for the grid's slot of a location that is about to be
+  // looked up, so that the look-up need not wait for it.
+  void Prefetch(double x, double y, double z) const;
   // Sizes the grid for about this many points at once (it grows anyway).
   void ExpectPoints(std::size_t count);
   void DropGrid() { gridOn_ = false; }
