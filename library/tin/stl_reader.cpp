@@ -18,6 +18,7 @@
 namespace {
 
 constexpr std::size_t kFacetBytes = 50;
+constexpr std::size_t kFacetsAhead = 4;
 
 float ReadFloat(const uint8_t* p) {
   uint32_t u = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -105,6 +106,13 @@ int ZnModel::ReadBinaryStl(const char* path) {
     for (const uint8_t* facet = block.data(); facet < block.data() + got * kFacetBytes;
          facet += kFacetBytes, ++i) {
       if (i && i % 5000 == 0) ReportLoadProgress(84 + 50 * long(i), size);
+      // The grid slots of a facet a few on are fetched while this one is
+      // looked up.
+      if (loadIndex_ && facet + kFacetsAhead * kFacetBytes < block.data() + got * kFacetBytes)
+        for (int k = 0; k < 3; ++k) {
+          const uint8_t* p = facet + kFacetsAhead * kFacetBytes + 12 + 12 * k;
+          loadIndex_->Prefetch(ReadFloat(p), ReadFloat(p + 4), ReadFloat(p + 8));
+        }
       int32_t v[3];
       for (int k = 0; k < 3; ++k) {
         const uint8_t* p = facet + 12 + 12 * k;
