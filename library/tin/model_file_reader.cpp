@@ -116,6 +116,8 @@ bool ZnModel::ReadModelFile(const char* path, int defaultColour) {
   };
   // About the points of a compact file this size (they grow anyway).
   if (loadIndex_ && fileSize > 0) loadIndex_->ExpectPoints(std::size_t(fileSize) / 64);
+  // A triangle face takes 16 bytes, a point 30.
+  if (fileSize / 32 >= kPooledFrom) UsePools();
   {
     RecordSource file(stream);
     while (file.Have(2) == 2) {

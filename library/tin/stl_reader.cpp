@@ -96,6 +96,7 @@ int ZnModel::ReadBinaryStl(const char* path) {
   // A closed solid has about half as many vertices as facets; the count is
   // backed by the file's size.
   if (loadIndex_) loadIndex_->ExpectPoints(count / 2);
+  if (count >= uint32_t(kPooledFrom)) UsePools();
   // Facets are decoded from blocks of many: a stream read per facet cost
   // more than decoding it.
   constexpr uint32_t kBlockFacets = 4096;
@@ -131,6 +132,9 @@ bool ZnModel::ReadAsciiStl(const char* path) {
   std::FILE* stream = platform::OpenFile(path, "r");
   if (!stream) return false;
   TextLines lines(stream);
+  // A facet takes about 250 bytes of text.
+  if (std::fseek(stream, 0, SEEK_END) == 0 && std::ftell(stream) / 250 >= kPooledFrom) UsePools();
+  std::rewind(stream);
   char line[256];
   int32_t vertex[3] = {0, 0, 0};
   long vertices = 0;

@@ -109,8 +109,18 @@ int ZnShape::GetEdgeDirection(const ZnBasicModel& model, int32_t edgeId, int pos
 ZnModel::ZnModel(int coordinates) {
   points_.SetBucketSize(10, false);
   points_.SetPlanar(coordinates < 3);
-  // A solid of a million facets has millions of small elements: from pools
-  // rather than one heap block each.
+}
+
+void ZnModel::UsePoolsWhenLarge() {
+  // A solid of a million facets has millions of small elements: past a few
+  // thousand they come from pools rather than one heap block each. A small
+  // model stays on the heap, as a pool's first row alone is 320 KB.
+  if (edgePool_ || (shapes_.GetCount() < kPooledFrom && edges_.GetCount() < kPooledFrom)) return;
+  UsePools();
+}
+
+void ZnModel::UsePools() {
+  if (edgePool_) return;
   MakePools(sizeof(ZnPoint), sizeof(ZnEdge), sizeof(ZnShape));
   linkPool_ = std::make_unique<ZnAllocator>(sizeof(ZnObject));
 }
@@ -125,7 +135,7 @@ ZnModel::~ZnModel() {
 
 std::size_t ZnModel::GetMemoryUsed() const {
   return ZnBasicModel::GetMemoryUsed() - sizeof(ZnBasicModel) + sizeof(*this) +
-         linkPool_->GetMemoryUsed();
+         (linkPool_ ? linkPool_->GetMemoryUsed() : 0);
 }
 
 void ZnModel::InvalidateExtent() {
@@ -209,7 +219,7 @@ void ZnModel::BeginLoadIndex() {
 void ZnModel::EndLoadIndex() { loadIndex_.reset(); }
 
 ZnObject* ZnModel::NewShapeLink(int32_t shapeId) {
-  void* storage = linkPool_->Allocate();
+  void* storage = linkPool_ ? linkPool_->Allocate() : nullptr;
   if (!storage) return new ZnObject(shapeId);
   auto* link = new (storage) ZnObject(shapeId);
   link->SetPooled(true);
@@ -244,7 +254,7 @@ void ZnModel::ConnectShape(ZnEdge* edge, int32_t shapeId, bool fresh) {
 // ---- edges --------------------------------------------------------------------
 
 ZnEdge* ZnModel::NewEdge(int32_t a, int32_t b, double value) {
-  void* storage = edgePool_->Allocate();
+  void* storage = edgePool_ ? edgePool_->Allocate() : nullptr;
   if (!storage) return new ZnEdge(a, b, value);
   auto* edge = new (storage) ZnEdge(a, b, value);
   edge->SetPooled(true);
@@ -284,6 +294,7 @@ int32_t ZnModel::AddEdge(int32_t a, int32_t b, double value) {
       if (std::fabs(other->GetValue(2) - signedValue) <= 1e-6) return pa->connect.Get(slot);
     }
   }
+  UsePoolsWhenLarge();
   ZnEdge* edge = NewEdge(a, b, value);
   int32_t id = edges_.Add(edge);
   edge->SetId(id);
@@ -327,7 +338,7 @@ void ZnModel::BuildEdgeIndex() {
 // ---- shapes -------------------------------------------------------------------
 
 ZnShape* ZnModel::CreateShape() {
-  void* storage = shapePool_->Allocate();
+  void* storage = shapePool_ ? shapePool_->Allocate() : nullptr;
   if (!storage) return new ZnShape();
   auto* shape = new (storage) ZnShape();
   shape->SetPooled(true);
@@ -335,6 +346,7 @@ ZnShape* ZnModel::CreateShape() {
 }
 
 int32_t ZnModel::AddShape(ZnShape* shape) {
+  UsePoolsWhenLarge();
   int32_t id = shapes_.Add(shape);
   shape->SetId(id);
   for (int slot = shape->edges.Next(0); slot; slot = shape->edges.Next(slot))

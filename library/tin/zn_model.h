@@ -44,10 +44,10 @@ class ZnModel : public ZnBasicModel {
   virtual int GetTriangleVertices(int32_t shapeId, int32_t* p1, int32_t* p2, int32_t* p3);
 
   // A ZnEdge for two point ids and a value, not yet in the model (from the
-  // edge pool while it has room).
+  // edge pool of a large model while it has room).
   virtual ZnEdge* NewEdge(int32_t a, int32_t b, double value);
   // A ZnShape with its construction defaults, not yet in the model (from
-  // the shape pool while it has room).
+  // the shape pool of a large model while it has room).
   virtual ZnShape* CreateShape();
   // 1 with the extent of the shapes (cached until an edge or shape is
   // added), 0 when there is none.
@@ -113,9 +113,14 @@ class ZnModel : public ZnBasicModel {
   // the shape was made by this step, so only the edge's latest entry can
   // already name it.
   void ConnectShape(ZnEdge* edge, int32_t shapeId, bool fresh);
-  // The object an edge lists for a shape: pooled, since a model holds about
-  // two per edge.
+  // The object an edge lists for a shape: pooled in a large model, which
+  // holds about two per edge.
   ZnObject* NewShapeLink(int32_t shapeId);
+  // Makes the element pools once the model has kPooledFrom shapes or edges.
+  void UsePoolsWhenLarge();
+  // Makes them now: for a load whose file holds a large model.
+  void UsePools();
+  static constexpr int kPooledFrom = 4096;
 
   std::unique_ptr<ZnAllocator> linkPool_;
   std::unique_ptr<RegionQuadTree> edgeIndex_;
