@@ -12,12 +12,15 @@
 //   slim.Decimate(targetFaces);              // by face count
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "tin/mx_heap.h"
 #include "tin/mx_model.h"
+#include "tin/mx_slot_lists.h"
 #include "tin/mx_quadric.h"
 #include "tin/mx_vertical_guard.h"
 
@@ -65,6 +68,7 @@ class MxQSlim : public MxStdSlim {
   double cx_ = 0, cy_ = 0, cz_ = 0;
 };
 
+// A candidate collapse: its ends, where the survivor goes and the cost.
 struct MxEdgePair {
   int32_t v[2];
   double target[3];  // in model coordinates
@@ -80,7 +84,7 @@ class MxEdgeQSlim : public MxQSlim {
   // True when the collapse must be refused: a constrained end, or a face
   // around either end whose normal would turn by 90 degrees or more (or,
   // here, that would turn over in plan).
-  bool Overlaps(const MxEdgePair& pair, const std::vector<int32_t>& facesA, const std::vector<int32_t>& facesB);
+  bool Overlaps(const MxEdgePair& pair, std::span<const int32_t> facesA, std::span<const int32_t> facesB);
   // Refuse every collapse that would move the surface more than `bound`
   // vertically from the model as it is now.
   void SetVerticalBound(double bound);
@@ -92,12 +96,18 @@ class MxEdgeQSlim : public MxQSlim {
   long popped = 0, refusedFold = 0, refusedDegree = 0, refusedArea = 0, refusedGuard = 0;
 
  private:
+  // The pair's target and cost from its ends' quadrics as they are now.
+  MxEdgePair Place(int32_t pair) const;
   void Evaluate(int32_t pair);
-  void Apply(int32_t pair);
+  void Apply(const MxEdgePair& pair, int32_t id);
   bool KeepsPlanArea(const MxEdgePair& pair, std::vector<MxTriangle>* after);
 
-  std::vector<MxEdgePair> pairs_;
-  std::vector<std::vector<int32_t>> pairsAround_;
+  // Only the ends are kept: the target and cost are placed again when a
+  // pair reaches the top, which gives the same figures (nothing they depend
+  // on changes without the pair being evaluated again), and a pair of 8
+  // bytes instead of 48 keeps more of them in cache.
+  std::vector<std::array<int32_t, 2>> pairs_;
+  MxSlotLists pairsAround_;
   std::vector<uint8_t> boundary_;
   std::vector<uint32_t> farMark_;
   uint32_t stamp_ = 0;
