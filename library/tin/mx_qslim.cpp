@@ -114,13 +114,13 @@ void MxEdgeQSlim::Initialize() {
   ForEachSide(*model_, [&](int32_t a, int32_t b, std::size_t uses, int32_t) {
     if (uses == 1) boundary_[std::size_t(a)] = boundary_[std::size_t(b)] = 1;
     if (a == b) return;
-    pairs_.push_back({a, b});
+    pairs_.push_back({{a, b}, -1});
     ++counts[std::size_t(a)], ++counts[std::size_t(b)];
   });
   pairsAround_.Reset(counts);
   for (int32_t id = 0; id < int32_t(pairs_.size()); ++id) {
-    pairsAround_.Push(pairs_[std::size_t(id)][0], id);
-    pairsAround_.Push(pairs_[std::size_t(id)][1], id);
+    pairsAround_.Push(pairs_[std::size_t(id)].v[0], id);
+    pairsAround_.Push(pairs_[std::size_t(id)].v[1], id);
   }
   heap_ = MxHeap();
   heap_.Resize(pairs_.size());
@@ -134,7 +134,7 @@ void MxEdgeQSlim::SetVerticalBound(double bound) {
 
 MxEdgePair MxEdgeQSlim::Place(int32_t id) const {
   MxEdgePair pair{};
-  int32_t a = pairs_[std::size_t(id)][0], b = pairs_[std::size_t(id)][1];
+  int32_t a = pairs_[std::size_t(id)].v[0], b = pairs_[std::size_t(id)].v[1];
   pair.v[0] = a, pair.v[1] = b;
   MxQuadric q = quadrics_[std::size_t(a)];
   q += quadrics_[std::size_t(b)];
@@ -200,10 +200,37 @@ MxEdgePair MxEdgeQSlim::Place(int32_t id) const {
 
 void MxEdgeQSlim::Evaluate(int32_t id) {
   double cost = Place(id).cost;
-  // A rise is left for later: the heap keeps the old, lower cost and the
-  // pair is put right when it comes to the top (see Decimate), which spares
-  // most sifts and keeps the order exact.
-  if (!heap_.Contains(id) || cost < heap_.CostOf(id)) heap_.Set(id, cost);
+  // Rises too are set now, near the pair's place in the heap. Leaving them
+  // for when the pair reaches the top (three times as many tops as
+  // collapses on a terrain) cost a placement of a cold pair and a sift from
+  // the root for each.
+  if (pairs_[std::size_t(id)].key != cost) HeapSet(id, cost);
+}
+
+void MxEdgeQSlim::HeapSet(int32_t id, double cost) {
+  heap_.Set(id, cost);
+  pairs_[std::size_t(id)].key = cost;
+}
+
+void MxEdgeQSlim::HeapRemove(int32_t id) {
+  heap_.Remove(id);
+  pairs_[std::size_t(id)].key = -1;
+}
+
+void MxEdgeQSlim::PrefetchStar(int32_t a, int32_t b) const {
+  for (int32_t v : {a, b})
+    for (int32_t f : model_->FacesAround(v)) __builtin_prefetch(&model_->Face(f));
+  for (int32_t v : {a, b})
+    for (int32_t f : model_->FacesAround(v))
+      for (int32_t corner : model_->Face(f).v) __builtin_prefetch(&model_->Vertex(corner));
+}
+
+void MxEdgeQSlim::PrefetchEnd(int32_t vertex) const {
+  const char* q = reinterpret_cast<const char*>(&quadrics_[std::size_t(vertex)]);
+  __builtin_prefetch(q);
+  __builtin_prefetch(q + 64);
+  __builtin_prefetch(q + sizeof(MxQuadric) - 1);
+  __builtin_prefetch(&model_->Vertex(vertex));
 }
 
 bool MxEdgeQSlim::Overlaps(const MxEdgePair& pair, std::span<const int32_t> facesA,
@@ -294,23 +321,26 @@ void MxEdgeQSlim::Apply(const MxEdgePair& pair, int32_t id) {
   }
   for (int32_t r : pairsAround_.Items(a)) {
     const auto& p = pairs_[std::size_t(r)];
-    farMark_[std::size_t(p[0] == a ? p[1] : p[0])] = stamp_;
+    int32_t far = p.v[0] == a ? p.v[1] : p.v[0];
+    farMark_[std::size_t(far)] = stamp_;
+    PrefetchEnd(far);
   }
   // By index: pushes to a's list may move the lists.
   for (std::size_t i = 0; i < pairsAround_.Size(b); ++i) {
     int32_t q = pairsAround_.Items(b)[i];
     if (q == id) continue;
     auto& other = pairs_[std::size_t(q)];
-    int32_t far = other[0] == b ? other[1] : other[0];
+    int32_t far = other.v[0] == b ? other.v[1] : other.v[0];
     bool duplicate = far == a || farMark_[std::size_t(far)] == stamp_;
     if (duplicate) {
-      heap_.Remove(q);
+      HeapRemove(q);
       pairsAround_.Erase(far, q);
       if (far == a) pairsAround_.Erase(a, q);
       continue;
     }
-    (other[0] == b ? other[0] : other[1]) = a;
+    (other.v[0] == b ? other.v[0] : other.v[1]) = a;
     pairsAround_.Push(a, q);
+    PrefetchEnd(far);
   }
   pairsAround_.Release(b);
   for (int32_t q : pairsAround_.Items(a)) Evaluate(q);
@@ -324,14 +354,17 @@ int MxEdgeQSlim::Decimate(int targetFaces, double maxCost) {
     if (heap_.TopCost() > maxCost) break;
     int32_t id = heap_.Top();
     MxEdgePair pair = Place(id);
+    // A cost that moved without an evaluation (the degree penalty counts
+    // faces that neighbouring collapses remove) is put right first.
     if (pair.cost > heap_.TopCost()) {
-      heap_.Set(id, pair.cost);
+      HeapSet(id, pair.cost);
       continue;
     }
-    heap_.Pop();
+    HeapRemove(id);
     ++popped;
     int32_t a = pair.v[0], b = pair.v[1];
     if (a == b || !model_->Vertex(a).used || !model_->Vertex(b).used) continue;
+    PrefetchStar(a, b);
     if (Overlaps(pair, model_->FacesAround(a), model_->FacesAround(b))) {
       ++refusedFold;
       continue;

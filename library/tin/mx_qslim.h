@@ -12,7 +12,6 @@
 //   slim.Decimate(targetFaces);              // by face count
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -99,14 +98,27 @@ class MxEdgeQSlim : public MxQSlim {
   // The pair's target and cost from its ends' quadrics as they are now.
   MxEdgePair Place(int32_t pair) const;
   void Evaluate(int32_t pair);
+  // Starts the loads the next steps need, so their cache misses overlap
+  // instead of following one another.
+  void PrefetchStar(int32_t a, int32_t b) const;
+  void PrefetchEnd(int32_t vertex) const;
   void Apply(const MxEdgePair& pair, int32_t id);
   bool KeepsPlanArea(const MxEdgePair& pair, std::vector<MxTriangle>* after);
 
-  // Only the ends are kept: the target and cost are placed again when a
-  // pair reaches the top, which gives the same figures (nothing they depend
-  // on changes without the pair being evaluated again), and a pair of 8
-  // bytes instead of 48 keeps more of them in cache.
-  std::vector<std::array<int32_t, 2>> pairs_;
+  // Heap changes go through these, which keep `key` in step.
+  void HeapSet(int32_t pair, double cost);
+  void HeapRemove(int32_t pair);
+
+  // The target is not kept: it is placed again when the pair reaches the
+  // top, which gives the same figures (nothing it depends on changes
+  // without the pair being evaluated again). The heap's cost is kept
+  // beside the ends, so a re-evaluation, which mostly finds a rise and
+  // leaves the heap alone, reads no heap memory.
+  struct PairRecord {
+    int32_t v[2];
+    double key;  // the cost the heap holds; negative when not in the heap
+  };
+  std::vector<PairRecord> pairs_;
   MxSlotLists pairsAround_;
   std::vector<uint8_t> boundary_;
   std::vector<uint32_t> farMark_;
