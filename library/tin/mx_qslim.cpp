@@ -235,6 +235,11 @@ void MxEdgeQSlim::PrefetchEnd(int32_t vertex) const {
 
 bool MxEdgeQSlim::Overlaps(const MxEdgePair& pair, std::span<const int32_t> facesA,
                            std::span<const int32_t> facesB) {
+  return FoldTest(pair, facesA, facesB, nullptr);
+}
+
+bool MxEdgeQSlim::FoldTest(const MxEdgePair& pair, std::span<const int32_t> facesA, std::span<const int32_t> facesB,
+                           StarPlan* plan) {
   int32_t a = pair.v[0], b = pair.v[1];
   if (model_->Vertex(a).tag == '1' || model_->Vertex(b).tag == '1') return true;
   V3 target{pair.target[0], pair.target[1], pair.target[2]};
@@ -242,16 +247,33 @@ bool MxEdgeQSlim::Overlaps(const MxEdgePair& pair, std::span<const int32_t> face
     int32_t moving = side == 0 ? a : b;
     for (int32_t f : side == 0 ? facesA : facesB) {
       const MxFace& face = model_->Face(f);
-      if (!face.valid || (face.Has(a) && face.Has(b))) continue;  // it vanishes
-      int k = face.v[0] == moving ? 0 : face.v[1] == moving ? 1 : face.v[2] == moving ? 2 : -1;
-      if (k < 0) {
-        ZnConsolePrint("\nInternal error in MxEdgeQSlim::Overlaps().\n");
-        k = 2;
-      }
+      if (!face.valid) continue;
+      bool hasA = face.Has(a), hasB = face.Has(b);
+      if (hasA && hasB && !plan) continue;  // it vanishes
       V3 before[3], after[3];
       for (int i = 0; i < 3; ++i) {
         const MxVertex& v = model_->Vertex(face.v[i]);
         before[i] = after[i] = {v.x, v.y, v.z};
+      }
+      // Each face of the star once: b's faces that have a were a's.
+      if (plan && (side == 0 || !hasA)) {
+        plan->before += std::abs(PlanArea2(before[0], before[1], before[2]));
+        if (!(hasA && hasB)) {
+          V3 moved[3];
+          for (int i = 0; i < 3; ++i) moved[i] = face.v[i] == a || face.v[i] == b ? target : before[i];
+          plan->after += std::abs(PlanArea2(moved[0], moved[1], moved[2]));
+          if (plan->triangles) {
+            MxTriangle t;
+            for (int i = 0; i < 3; ++i) t[std::size_t(i)] = {moved[i].x, moved[i].y, moved[i].z};
+            plan->triangles->push_back(t);
+          }
+        }
+      }
+      if (hasA && hasB) continue;  // it vanishes
+      int k = face.v[0] == moving ? 0 : face.v[1] == moving ? 1 : face.v[2] == moving ? 2 : -1;
+      if (k < 0) {
+        ZnConsolePrint("\nInternal error in MxEdgeQSlim::Overlaps().\n");
+        k = 2;
       }
       after[k] = target;
       V3 nb = Cross(Sub(before[1], before[0]), Sub(before[2], before[0]));
@@ -278,32 +300,6 @@ bool MxEdgeQSlim::Overlaps(const MxEdgePair& pair, std::span<const int32_t> face
     }
   }
   return false;
-}
-
-bool MxEdgeQSlim::KeepsPlanArea(const MxEdgePair& pair, std::vector<MxTriangle>* after) {
-  int32_t a = pair.v[0], b = pair.v[1];
-  after->clear();
-  double before = 0, now = 0;
-  for (int side = 0; side < 2; ++side)
-    for (int32_t f : model_->FacesAround(side == 0 ? a : b)) {
-      const MxFace& face = model_->Face(f);
-      if (!face.valid || (side == 1 && face.Has(a))) continue;  // each face once
-      V3 p[3];
-      for (int i = 0; i < 3; ++i) {
-        const MxVertex& v = model_->Vertex(face.v[i]);
-        p[i] = {v.x, v.y, v.z};
-      }
-      before += std::abs(PlanArea2(p[0], p[1], p[2]));
-      if (face.Has(a) && face.Has(b)) continue;
-      MxTriangle t;
-      for (int i = 0; i < 3; ++i) {
-        if (face.v[i] == a || face.v[i] == b) p[i] = {pair.target[0], pair.target[1], pair.target[2]};
-        t[std::size_t(i)] = {p[i].x, p[i].y, p[i].z};
-      }
-      now += std::abs(PlanArea2(p[0], p[1], p[2]));
-      after->push_back(t);
-    }
-  return std::abs(before - now) <= 1e-9 * before + 1e-300;
 }
 
 void MxEdgeQSlim::Apply(const MxEdgePair& pair, int32_t id) {
@@ -365,7 +361,10 @@ int MxEdgeQSlim::Decimate(int targetFaces, double maxCost) {
     int32_t a = pair.v[0], b = pair.v[1];
     if (a == b || !model_->Vertex(a).used || !model_->Vertex(b).used) continue;
     PrefetchStar(a, b);
-    if (Overlaps(pair, model_->FacesAround(a), model_->FacesAround(b))) {
+    StarPlan plan;
+    after.clear();
+    if (guard_) plan.triangles = &after;
+    if (FoldTest(pair, model_->FacesAround(a), model_->FacesAround(b), &plan)) {
       ++refusedFold;
       continue;
     }
@@ -375,7 +374,9 @@ int MxEdgeQSlim::Decimate(int targetFaces, double maxCost) {
       ++refusedDegree;
       continue;
     }
-    if (!KeepsPlanArea(pair, &after)) {
+    // The star's plan area must stay as it was, or the outline or a
+    // neighbour would be overlapped.
+    if (!(std::abs(plan.before - plan.after) <= 1e-9 * plan.before + 1e-300)) {
       ++refusedArea;
       continue;
     }

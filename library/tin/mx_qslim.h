@@ -103,7 +103,15 @@ class MxEdgeQSlim : public MxQSlim {
   void PrefetchStar(int32_t a, int32_t b) const;
   void PrefetchEnd(int32_t vertex) const;
   void Apply(const MxEdgePair& pair, int32_t id);
-  bool KeepsPlanArea(const MxEdgePair& pair, std::vector<MxTriangle>* after);
+  // The star's plan area before and after a collapse, and the triangles
+  // it would leave (for the vertical guard).
+  struct StarPlan {
+    double before = 0, after = 0;
+    std::vector<MxTriangle>* triangles = nullptr;
+  };
+  // Overlaps, also summing the plan areas in the same pass.
+  bool FoldTest(const MxEdgePair& pair, std::span<const int32_t> facesA, std::span<const int32_t> facesB,
+                StarPlan* plan);
 
   // Heap changes go through these, which keep `key` in step.
   void HeapSet(int32_t pair, double cost);
