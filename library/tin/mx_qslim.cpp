@@ -358,6 +358,9 @@ int MxEdgeQSlim::Decimate(int targetFaces, double maxCost) {
     }
     HeapRemove(id);
     ++popped;
+    // The next top is most often the next pair taken: its record is read
+    // while this collapse is worked out, its ends before it is applied.
+    if (!heap_.Empty()) __builtin_prefetch(&pairs_[std::size_t(heap_.Top())]);
     int32_t a = pair.v[0], b = pair.v[1];
     if (a == b || !model_->Vertex(a).used || !model_->Vertex(b).used) continue;
     PrefetchStar(a, b);
@@ -380,9 +383,14 @@ int MxEdgeQSlim::Decimate(int targetFaces, double maxCost) {
       ++refusedArea;
       continue;
     }
-    if (guard_ && !guard_->Within(after, bound_)) {
+    if (guard_ && !guard_->StarWithin(after, {pair.target[0], pair.target[1], pair.target[2]}, bound_)) {
       ++refusedGuard;
       continue;
+    }
+    if (!heap_.Empty()) {
+      const PairRecord& next = pairs_[std::size_t(heap_.Top())];
+      PrefetchEnd(next.v[0]);
+      PrefetchEnd(next.v[1]);
     }
     Apply(pair, id);
     ++made;
