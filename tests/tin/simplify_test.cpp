@@ -9,6 +9,7 @@
 #include "grid_surface.h"
 #include "platform/message_box.h"
 #include "tin/mx_qslim.h"
+#include "tin/mx_vertical_guard.h"
 #include "tin/zn_point.h"
 #include "tin/zn_tin.h"
 #include "tin_fixture.h"
@@ -316,6 +317,39 @@ TEST(MxEdgeQSlim, OverlapsRefusesConstrainedEndsAndFolds) {
     model.Vertex(4).tag = c.tag;
     MxEdgePair pair{{0, 4}, {c.target[0], c.target[1], c.target[2]}, 0};
     EXPECT_EQ(slim.Overlaps(pair, model.FacesAround(0), model.FacesAround(4)), c.refused);
+  }
+}
+
+TEST(MxVerticalGuard, FindsARidgeCrossedBetweenItsVertices) {
+  // A flat 21 x 21 grid with a ridge of height 1 along x = 10. The thin
+  // triangles below hold no grid vertex, so only the crossing of an edge
+  // with the ridge shows how far they are from the grid.
+  MxStdModel model(441, 800);
+  for (int j = 0; j <= 20; ++j)
+    for (int i = 0; i <= 20; ++i) model.AddVertex(i, j, i == 10 ? 1 : 0);
+  for (int j = 0; j < 20; ++j)
+    for (int i = 0; i < 20; ++i) {
+      int32_t a = j * 21 + i;
+      model.AddFace(a, a + 1, a + 22);
+      model.AddFace(a, a + 22, a + 21);
+    }
+  MxVerticalGuard guard(model);
+  struct Case {
+    const char* name;
+    MxTriangle triangle;  // the first corner is the new vertex
+    double bound;
+    bool within;
+  };
+  const Case cases[] = {
+      {"across the ridge within one row of cells", {{{0.5, 0.5, 0}, {19.5, 0.5, 0}, {19.5, 0.6, 0}}}, 0.5, false},
+      {"across the ridge over many rows of cells", {{{0.5, 0.5, 0}, {19.5, 15.3, 0}, {19.5, 15.35, 0}}}, 0.5, false},
+      {"across the ridge, bound above its height", {{{0.5, 0.5, 0}, {19.5, 15.3, 0}, {19.5, 15.35, 0}}}, 1.5, true},
+      {"short of the ridge", {{{0.5, 0.5, 0}, {8.5, 6.5, 0}, {8.5, 6.6, 0}}}, 0.5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(guard.Within({c.triangle}, c.bound), c.within);
+    EXPECT_EQ(guard.StarWithin({c.triangle}, c.triangle[0], c.bound), c.within);
   }
 }
 
