@@ -22,6 +22,15 @@ class MxHeap {
   // The cost the heap holds for a contained item.
   double CostOf(int32_t item) const { return At(where_[std::size_t(item)]).cost; }
   double TopCost() const { return At(0).cost; }
+  // Starts reading where an item sits; once that is in, its entry and its
+  // children's line, ahead of a Set.
+  void PrefetchItem(int32_t item) const { __builtin_prefetch(&where_[std::size_t(item)]); }
+  void PrefetchPlace(int32_t item) const {
+    int32_t at = where_[std::size_t(item)];
+    if (at < 0) return;
+    __builtin_prefetch(&At(at));
+    if (std::size_t(4 * at + 1) < heap_.size() - kPad) __builtin_prefetch(&At(4 * at + 1));
+  }
   // Inserts the item or moves it to its new cost.
   void Set(int32_t item, double cost) {
     if (std::size_t(item) >= where_.size()) Resize(std::size_t(item) + 1);

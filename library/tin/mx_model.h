@@ -54,6 +54,10 @@ class MxStdModel : public MxBlockModel {
   void BuildNeighbours();
   // Valid until the next collapse.
   std::span<const int32_t> FacesAround(int32_t vertex) const { return around_.Items(vertex); }
+  // Starts reading the list of faces around a vertex: its record, then
+  // (once that is in) the list itself.
+  void PrefetchAroundRecord(int32_t vertex) const { around_.PrefetchRecord(vertex); }
+  void PrefetchAround(int32_t vertex) const { around_.PrefetchItems(vertex); }
   // Moves `keep` to (x, y, z) and merges `gone` into it: faces holding
   // both vanish, the others of `gone` now use `keep`.
   void Collapse(int32_t keep, int32_t gone, double x, double y, double z);

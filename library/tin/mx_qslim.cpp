@@ -320,6 +320,7 @@ void MxEdgeQSlim::Apply(const MxEdgePair& pair, int32_t id) {
     int32_t far = p.v[0] == a ? p.v[1] : p.v[0];
     farMark_[std::size_t(far)] = stamp_;
     PrefetchEnd(far);
+    heap_.PrefetchItem(r);
   }
   // By index: pushes to a's list may move the lists.
   for (std::size_t i = 0; i < pairsAround_.Size(b); ++i) {
@@ -337,8 +338,10 @@ void MxEdgeQSlim::Apply(const MxEdgePair& pair, int32_t id) {
     (other.v[0] == b ? other.v[0] : other.v[1]) = a;
     pairsAround_.Push(a, q);
     PrefetchEnd(far);
+    heap_.PrefetchItem(q);
   }
   pairsAround_.Release(b);
+  for (int32_t q : pairsAround_.Items(a)) heap_.PrefetchPlace(q);
   for (int32_t q : pairsAround_.Items(a)) Evaluate(q);
 }
 
@@ -389,11 +392,21 @@ int MxEdgeQSlim::Decimate(int targetFaces, double maxCost) {
     }
     if (!heap_.Empty()) {
       const PairRecord& next = pairs_[std::size_t(heap_.Top())];
-      PrefetchEnd(next.v[0]);
-      PrefetchEnd(next.v[1]);
+      for (int32_t end : next.v) {
+        PrefetchEnd(end);
+        model_->PrefetchAroundRecord(end);
+        pairsAround_.PrefetchRecord(end);
+      }
     }
     Apply(pair, id);
     ++made;
+    if (!heap_.Empty()) {
+      const PairRecord& next = pairs_[std::size_t(heap_.Top())];
+      for (int32_t end : next.v) {
+        model_->PrefetchAround(end);
+        pairsAround_.PrefetchItems(end);
+      }
+    }
   }
   return made;
 }

@@ -50,6 +50,9 @@ class MxSlotLists {
         return;
       }
   }
+  // Starts reading an owner's list record, or (once that is in) its ids.
+  void PrefetchRecord(int32_t owner) const { __builtin_prefetch(&slots_[std::size_t(owner)]); }
+  void PrefetchItems(int32_t owner) const { __builtin_prefetch(ids_.data() + slots_[std::size_t(owner)].at); }
   // Empties the list and gives its block back.
   void Release(int32_t owner);
 
