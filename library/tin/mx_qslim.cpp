@@ -221,6 +221,8 @@ void MxEdgeQSlim::PrefetchStar(int32_t a, int32_t b) const {
   for (int32_t v : {a, b})
     for (int32_t f : model_->FacesAround(v)) __builtin_prefetch(&model_->Face(f));
   for (int32_t v : {a, b})
+    for (int32_t r : pairsAround_.Items(v)) __builtin_prefetch(&pairs_[std::size_t(r)]);
+  for (int32_t v : {a, b})
     for (int32_t f : model_->FacesAround(v))
       for (int32_t corner : model_->Face(f).v) __builtin_prefetch(&model_->Vertex(corner));
 }
