@@ -9,6 +9,7 @@
 #include "grid_surface.h"
 #include "platform/message_box.h"
 #include "tin/mx_qslim.h"
+#include "tin/mx_slot_lists.h"
 #include "tin/mx_vertical_guard.h"
 #include "tin/zn_point.h"
 #include "tin/zn_tin.h"
@@ -317,6 +318,41 @@ TEST(MxEdgeQSlim, OverlapsRefusesConstrainedEndsAndFolds) {
     model.Vertex(4).tag = c.tag;
     MxEdgePair pair{{0, 4}, {c.target[0], c.target[1], c.target[2]}, 0};
     EXPECT_EQ(slim.Overlaps(pair, model.FacesAround(0), model.FacesAround(4)), c.refused);
+  }
+}
+
+TEST(MxSlotLists, KeepEachListThroughGrowthReleaseAndReuse) {
+  // Interleaved pushes, erases and releases on a few lists, against plain
+  // vectors: a block copied short when it grows, or a freed block handed
+  // to two lists, shows as a list that differs.
+  std::vector<uint32_t> counts = {0, 3, 8, 20};
+  MxSlotLists lists;
+  lists.Reset(counts);
+  std::vector<std::vector<int32_t>> expected(counts.size());
+  uint32_t state = 12345;
+  auto next = [&] { return state = state * 1103515245u + 12345u, (state >> 8) % 1000; };
+  for (int step = 0; step < 4000; ++step) {
+    int32_t owner = int32_t(next() % counts.size());
+    auto& list = expected[std::size_t(owner)];
+    uint32_t action = next() % 10;
+    if (action < 6 || list.empty()) {
+      int32_t item = int32_t(next());
+      lists.Push(owner, item);
+      list.push_back(item);
+    } else if (action < 9) {
+      int32_t item = list[next() % list.size()];
+      lists.Erase(owner, item);
+      auto at = std::find(list.begin(), list.end(), item);
+      *at = list.back();
+      list.pop_back();
+    } else {
+      lists.Release(owner);
+      list.clear();
+    }
+    for (std::size_t o = 0; o < counts.size(); ++o) {
+      auto items = lists.Items(int32_t(o));
+      ASSERT_EQ(std::vector<int32_t>(items.begin(), items.end()), expected[o]) << "list " << o << ", step " << step;
+    }
   }
 }
 
