@@ -1,7 +1,9 @@
 // A min-heap of item ids by cost that knows where each item sits, so an
-// item's cost can change in place. Four children a node, and the entries
-// are placed so that the four always share one cache line: half the depth
-// of a binary heap, one line read a level.
+// item's cost can change in place. Eight children a node, and the entries
+// are placed so that the eight always share one cache line: a third of the
+// depth of a binary heap, one line read a level. Costs are held as floats
+// (an entry of 8 bytes): the order is the same but for costs closer than a
+// float tells apart; callers that need the exact cost keep it themselves.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +21,7 @@ class MxHeap {
   bool Empty() const { return heap_.size() == kPad; }
   bool Contains(int32_t item) const { return where_[std::size_t(item)] >= 0; }
   int32_t Top() const { return At(0).item; }
-  // The cost the heap holds for a contained item.
+  // The cost the heap holds for a contained item (as a float).
   double CostOf(int32_t item) const { return At(where_[std::size_t(item)]).cost; }
   double TopCost() const { return At(0).cost; }
   // Starts reading where an item sits; once that is in, its entry and its
@@ -29,10 +31,12 @@ class MxHeap {
     int32_t at = where_[std::size_t(item)];
     if (at < 0) return;
     __builtin_prefetch(&At(at));
-    if (std::size_t(4 * at + 1) < heap_.size() - kPad) __builtin_prefetch(&At(4 * at + 1));
+    int64_t first = int64_t(kArity) * at + 1;
+    if (std::size_t(first) < heap_.size() - kPad) __builtin_prefetch(&At(int32_t(first)));
   }
   // Inserts the item or moves it to its new cost.
-  void Set(int32_t item, double cost) {
+  void Set(int32_t item, double exactCost) {
+    float cost = float(exactCost);
     if (std::size_t(item) >= where_.size()) Resize(std::size_t(item) + 1);
     int32_t at = where_[std::size_t(item)];
     if (at < 0) {
@@ -54,7 +58,7 @@ class MxHeap {
     heap_.pop_back();
     if (last.item == item) return;
     // The last entry fills the hole, moving whichever way its cost asks.
-    if (at > 0 && last.cost < At((at - 1) / 4).cost)
+    if (at > 0 && last.cost < At((at - 1) / kArity).cost)
       Up(at, last);
     else
       Down(at, last);
@@ -68,13 +72,14 @@ class MxHeap {
  private:
   // The cost sits beside the item, so sifting reads one array.
   struct Entry {
-    double cost;
+    float cost;
     int32_t item;
   };
   // Unused entries before the root put the children of node i,
-  // 4 i + 1 to 4 i + 4, at storage 4 (i + 1) onwards: one aligned line.
-  static constexpr std::size_t kPad = 3;
-  static_assert(sizeof(Entry) * 4 == 64);
+  // 8 i + 1 to 8 i + 8, at storage 8 (i + 1) onwards: one aligned line.
+  static constexpr int32_t kArity = 8;
+  static constexpr std::size_t kPad = kArity - 1;
+  static_assert(sizeof(Entry) * kArity == 64);
 
   int32_t Count() const { return int32_t(heap_.size() - kPad); }
   Entry& At(int32_t at) { return heap_[std::size_t(at) + kPad]; }
@@ -85,7 +90,7 @@ class MxHeap {
   }
   void Up(int32_t at, Entry entry) {
     while (at > 0) {
-      int32_t parent = (at - 1) / 4;
+      int32_t parent = (at - 1) / kArity;
       if (At(parent).cost <= entry.cost) break;
       Place(at, At(parent));
       at = parent;
@@ -95,10 +100,12 @@ class MxHeap {
   void Down(int32_t at, Entry entry) {
     int32_t n = Count();
     for (;;) {
-      int32_t first = 4 * at + 1;
-      if (first >= n) break;
+      // In 64 bits: eight times a position past 2^28 would overflow.
+      int64_t wide = int64_t(kArity) * at + 1;
+      if (wide >= n) break;
+      int32_t first = int32_t(wide);
       int32_t child = first;
-      for (int32_t c = first + 1; c < first + 4 && c < n; ++c)
+      for (int32_t c = first + 1; c < first + kArity && c < n; ++c)
         if (At(c).cost < At(child).cost) child = c;
       if (At(child).cost >= entry.cost) break;
       Place(at, At(child));

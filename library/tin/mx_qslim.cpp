@@ -352,12 +352,13 @@ int MxEdgeQSlim::Decimate(int targetFaces, double maxCost) {
   popped = refusedFold = refusedDegree = refusedArea = refusedGuard = 0;
   std::vector<MxTriangle> after;
   while (model_->ValidFaceCount() > targetFaces && !heap_.Empty()) {
-    if (heap_.TopCost() > maxCost) break;
     int32_t id = heap_.Top();
+    // The exact cost: the heap orders by a float of it.
+    if (pairs_[std::size_t(id)].key > maxCost) break;
     MxEdgePair pair = Place(id);
     // A cost that moved without an evaluation (the degree penalty counts
     // faces that neighbouring collapses remove) is put right first.
-    if (pair.cost > heap_.TopCost()) {
+    if (pair.cost > pairs_[std::size_t(id)].key) {
       HeapSet(id, pair.cost);
       continue;
     }
