@@ -265,17 +265,34 @@ void ZnKdTree::WithinVisit(const Node* node, const double* q, double radius, int
   SearchLeaf(node, q, radius, skipId, best, best2);
 }
 
-const ZnKdTree::Node* ZnKdTree::StartOnRoute(const double* q, double radius) const {
-  if (routeNodes_.empty() || routeNodes_[0] != root_) return root_;
-  // WithinVisit's own test at each node, from the flat copy: as long as the
-  // visit follows one path, it follows this one.
-  for (std::size_t i = 0; i < route_.size(); ++i) {
-    const Decision& d = route_[i];
-    double offset = q[d.splitIndex] - d.splitValue - d.margin;
-    if (std::fabs(offset) <= radius) return routeNodes_[i];
-    if ((offset < 0) != d.left) return routeNodes_[i]->child[d.left];
+const ZnKdTree::Node* ZnKdTree::FollowRoute(const double* q, double radius) {
+  if (routeNodes_.empty() || routeNodes_[0] != root_) {
+    ForgetRoute();
+    routeNodes_.push_back(root_);
   }
-  return routeNodes_.back();
+  // WithinVisit's own test at each node, from the flat copy.
+  std::size_t depth = 0;
+  for (; depth < route_.size(); ++depth) {
+    const Decision& d = route_[depth];
+    double offset = q[d.splitIndex] - d.splitValue - d.margin;
+    if (std::fabs(offset) <= radius) return routeNodes_[depth];
+    if ((offset < 0) != d.left) break;
+  }
+  // The visit leaves the route (or passes its end) here; the rest of its
+  // single path becomes the route. offset < 0 is the insertion's routing
+  // test too: a difference of two doubles rounds to a value of its own sign.
+  route_.resize(depth);
+  routeNodes_.resize(depth + 1);
+  Node* node = routeNodes_.back();
+  while (!node->leaf) {
+    double offset = q[node->splitIndex] - node->splitValue - node->margin;
+    if (std::fabs(offset) <= radius) break;
+    bool left = offset < 0;
+    route_.push_back(Decision{node->splitValue, node->margin, node->splitIndex, left});
+    node = node->child[!left];
+    routeNodes_.push_back(node);
+  }
+  return node;
 }
 
 int32_t ZnKdTree::FindWithin(double x, double y, double z, double radius, int32_t skipId,
@@ -291,9 +308,10 @@ int32_t ZnKdTree::FindWithin(double x, double y, double z, double radius, int32_
   }
   ZnPoint* best = nullptr;
   double best2 = DBL_MAX;
-  // A merge search usually follows an insertion nearby: the visit starts
-  // where it would leave that insertion's route.
-  WithinVisit(StartOnRoute(q, radius), q, radius, skipId, &best, &best2);
+  // A merge search usually follows an insertion nearby, and the insertion
+  // of the point searched for usually follows it: the visit starts where
+  // it would first branch, and its single path is kept as the route.
+  WithinVisit(FollowRoute(q, radius), q, radius, skipId, &best, &best2);
   if (!best || best2 > radius * radius) return 0;
   const ZnPoint& match = *best;
   if (std::fabs(match.x - x) > radius || std::fabs(match.y - y) > radius) return 0;

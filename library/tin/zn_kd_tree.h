@@ -137,9 +137,10 @@ class ZnKdTree : public ZnKdTreeBase {
                   ZnPoint** best, double* best2) const;
   void WithinVisit(const Node* node, const double* q, double radius, int32_t skipId,
                    ZnPoint** best, double* best2) const;
-  // The node where WithinVisit from the root would first branch or leave
-  // the last insertion's route: the visit from there is the same visit.
-  const Node* StartOnRoute(const double* q, double radius) const;
+  // The node where WithinVisit from the root would first branch (or its
+  // leaf): the visit from there is the same visit. The path to it replaces
+  // the part of the route it does not share.
+  const Node* FollowRoute(const double* q, double radius);
   void ClosestVisit(const Node* node, const double* q, int32_t skipId, ZnPoint** best,
                     double* best2, double* radius) const;
   void NeighborVisit(const Node* node, const double* q, double radius, int coordinates,
@@ -158,9 +159,10 @@ class ZnKdTree : public ZnKdTreeBase {
   std::atomic<bool> postponed_{false};
   std::recursive_mutex mutex_;
   ZnUniTable* issueLog_ = nullptr;
-  // The last insertion's route: routeNodes_[i] took decision route_[i]
-  // towards routeNodes_[i + 1]. Inner nodes never change until the tree is
-  // destroyed, so the route holds until then.
+  // The last insertion's or merge search's route: routeNodes_[i] took
+  // decision route_[i] towards routeNodes_[i + 1]. Inner nodes never change
+  // until the tree is destroyed, so the route holds until then. Searches
+  // change it under the lock; insertions are the owner's alone.
   struct Decision {
     double splitValue;
     double margin;
