@@ -69,7 +69,8 @@ void ZnKdTree::DestroyTree(Node* node) {
 
 std::size_t ZnKdTree::GetMemoryUsed() const {
   return sizeof(*this) + StorageSize() + chunks_.size() * kChunkNodes * sizeof(Node) +
-         spareNodes_.capacity() * sizeof(Node*) + itemBytes_;
+         spareNodes_.capacity() * sizeof(Node*) + itemBytes_ + route_.capacity() * sizeof(Decision) +
+         routeNodes_.capacity() * sizeof(Node*);
 }
 
 // ---- insertion ------------------------------------------------------------
