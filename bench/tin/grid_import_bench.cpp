@@ -1,5 +1,6 @@
-// Grid import through the temporary-file store against the in-memory store:
-// a 4000 x 4000 binary grid (12-byte nodes, 192 MB) read into each store,
+// Grid import through the temporary-file store (with the default windows and
+// with those of the memory policy) against the in-memory store: a
+// 4000 x 4000 binary grid (12-byte nodes, 192 MB) read into each store,
 // then walked cell by cell as the surface import walks it, beside a plain
 // read of the file's bytes. A smaller grid goes all the way into a surface.
 #include <benchmark/benchmark.h>
@@ -58,12 +59,35 @@ const std::string& GridFile(int n) {
   return path;
 }
 
-// Memory forced, or a budget of one node (the temporary file; mode -1 sets
-// the store up at once and never reads in place).
-ElevationGrid* Open(const std::string& path, bool memory) {
+// A machine with 256 MB available: a 4000 x 4000 grid (256 MB of nodes)
+// does not fit its share, and the window comes out at 131072 nodes.
+GridMachineMemory SmallMachine() {
+  return GridMachineMemory{uint64_t(1) << 47, uint64_t(1) << 34, uint64_t(256) << 20, 30};
+}
+
+// The stores compared: memory forced; the temporary file with the default
+// window sizes (a budget of one node); the temporary file with the window
+// sizes the memory policy gives on SmallMachine. Mode -1 sets the store up
+// at once and never reads in place.
+enum StoreCase { kTempDefault = 0, kMemory = 1, kTempMachine = 2 };
+
+ElevationGrid* Open(const std::string& path, int store) {
   GridPolicy() = ElevationGridPolicy{};
-  if (!memory) GridPolicy().memoryBudget = 1;
-  return OpenGrid(path.c_str(), nullptr, memory ? 1 : -1, nullptr, false);
+  if (store == kTempDefault) {
+    GridPolicy().followMachine = false;
+    GridPolicy().memoryBudget = 1;
+  } else if (store == kTempMachine) {
+    GridPolicy().machineMemory = SmallMachine;
+  }
+  // Nothing on the console: the reading meter would land in the figures.
+  auto silent = [](const char*, long) {};
+  return OpenGrid(path.c_str(), silent, store == kMemory ? 1 : -1, nullptr, false);
+}
+
+const char* StoreLabel(int store) {
+  return store == kMemory        ? "memory store"
+         : store == kTempDefault ? "temporary-file store, default windows"
+                                 : "temporary-file store, windows of a 256 MB machine";
 }
 
 // The nodes the surface import reads for every cell.
@@ -94,10 +118,10 @@ BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_OpenGrid(benchmark::State& state) {
   const std::string& path = GridFile(4000);
-  bool memory = state.range(0) == 1;
+  int store = int(state.range(0));
   int64_t nodes = 0;
   for (auto _ : state) {
-    ElevationGrid* grid = Open(path, memory);
+    ElevationGrid* grid = Open(path, store);
     if (!grid) {
       state.SkipWithError("grid not opened");
       return;
@@ -106,16 +130,20 @@ void BM_OpenGrid(benchmark::State& state) {
     ReleaseGrid(grid);
   }
   state.SetItemsProcessed(nodes);
-  state.SetLabel(memory ? "memory store" : "temporary-file store");
+  state.SetLabel(StoreLabel(store));
 }
-BENCHMARK(BM_OpenGrid)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_OpenGrid)
+    ->Arg(kMemory)
+    ->Arg(kTempDefault)
+    ->Arg(kTempMachine)
+    ->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_OpenAndWalkCells(benchmark::State& state) {
   const std::string& path = GridFile(4000);
-  bool memory = state.range(0) == 1;
+  int store = int(state.range(0));
   int64_t nodes = 0, misses = 0;
   for (auto _ : state) {
-    ElevationGrid* grid = Open(path, memory);
+    ElevationGrid* grid = Open(path, store);
     benchmark::DoNotOptimize(WalkCells(grid));
     nodes += GridNodeCount(grid);
     misses = grid->misses;
@@ -123,18 +151,22 @@ void BM_OpenAndWalkCells(benchmark::State& state) {
   }
   state.SetItemsProcessed(nodes);
   state.counters["misses"] = double(misses);
-  state.SetLabel(memory ? "memory store" : "temporary-file store");
+  state.SetLabel(StoreLabel(store));
 }
-BENCHMARK(BM_OpenAndWalkCells)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_OpenAndWalkCells)
+    ->Arg(kMemory)
+    ->Arg(kTempDefault)
+    ->Arg(kTempMachine)
+    ->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The whole import into a surface (points and edges, no triangles) of a
 // 500 x 500 grid: the surface's own work dominates either store.
 void BM_ImportGridToSurface(benchmark::State& state) {
   const std::string& path = GridFile(500);
-  bool memory = state.range(0) == 1;
+  int store = int(state.range(0));
   int64_t nodes = 0;
   for (auto _ : state) {
-    ElevationGrid* grid = Open(path, memory);
+    ElevationGrid* grid = Open(path, store);
     ZnTIN tin;
     tin.SetQuiet(true);
     tin.ImportGrid(grid, 0, 0, 0, 1);
@@ -142,9 +174,9 @@ void BM_ImportGridToSurface(benchmark::State& state) {
     ReleaseGrid(grid);
   }
   state.SetItemsProcessed(nodes);
-  state.SetLabel(memory ? "memory store" : "temporary-file store");
+  state.SetLabel(StoreLabel(store));
 }
-BENCHMARK(BM_ImportGridToSurface)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportGridToSurface)->Arg(kMemory)->Arg(kTempDefault)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -28,6 +28,7 @@ inline int FuzzGridFile(const char* tag, const uint8_t* data, size_t size) {
   policy = ElevationGridPolicy{};
   policy.speedTestMillis = 1;
   if (options & 4) {
+    policy.followMachine = false;
     policy.memoryBudget = 1;
     policy.readBlock = 8;
     policy.writeWindow = 4;

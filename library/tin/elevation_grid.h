@@ -31,16 +31,46 @@ constexpr double kGridNoData = -98765432.1;
 // The coordinate given for a node that cannot be placed.
 constexpr double kGridBadCoordinate = 98765432.1;
 
+// The machine's memory as the grid stores size themselves to it.
+struct GridMachineMemory {
+  uint64_t freeAddressSpace = 0;   // what the process can still map
+  uint64_t physicalTotal = 0;      // 0: the system does not say
+  uint64_t physicalAvailable = 0;  // what new allocations take without paging
+  int loadPercent = 0;             // share of physical memory in use
+};
+
 // Sizes the store decisions use. Tests and benchmarks change them; the
-// defaults are the library's.
+// defaults are the library's, and those of every grid of at most
+// kGridSmallCells cells.
 struct ElevationGridPolicy {
   int64_t memoryBudget = 500000;  // Nx * Ny at or above this: temporary file
   int64_t readBlock = 28000;      // nodes
   int64_t writeWindow = 14000;    // nodes
   int64_t inPlaceWindow = 14000;  // values
   int speedTestMillis = 5000;     // duration of one DiskSpeedTest
+  // Larger grids take their sizes from the machine's memory
+  // (GridSizesForMachine); false keeps the sizes above for every grid.
+  bool followMachine = true;
+  // Where the machine's memory is read; null: the system (tests set it).
+  GridMachineMemory (*machineMemory)() = nullptr;
 };
 ElevationGridPolicy& GridPolicy();
+
+constexpr int64_t kGridSmallCells = 42000;
+
+// The sizes a grid of `cells` (Nx * Ny) cells is stored with.
+struct GridStoreSizes {
+  int64_t memoryBudget, readBlock, writeWindow, inPlaceWindow;
+};
+// At most kGridSmallCells cells, or a machine that does not say: the
+// policy's sizes. Above: the grid may take half of the memory the machine
+// has available and the process can map (an eighth when the machine's load
+// is 80% or more), never less than the policy's budget; a temporary-file
+// store's write window is 1/64 of that share (at most 4M nodes) and its read
+// block four times the window, once the window exceeds 14000 nodes and the
+// grid has at least 560040 cells. The in-place window is half the read block.
+GridStoreSizes GridSizesForMachine(int64_t cells, const GridMachineMemory& memory,
+                                   const ElevationGridPolicy& policy);
 
 // Text and count of node reading ("Reading cell").
 using GridProgressFunction = void (*)(const char* text, long count);
@@ -62,6 +92,10 @@ class ElevationGrid {
 
   int64_t NodeCount() const { return int64_t(nx + 1) * (ny + 1); }
   Store StoreMode() const { return store_; }
+  // Buffer sizes of the temporary-file and in-place stores, in nodes.
+  int64_t ReadBlockNodes() const { return readCapacity_; }
+  int64_t WriteWindowNodes() const { return writeCapacity_; }
+  int64_t InPlaceWindowNodes() const { return inPlaceCapacity_; }
 
  private:
   friend struct GridStoreAccess;

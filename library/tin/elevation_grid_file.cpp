@@ -23,6 +23,7 @@
 #include "tin/console.h"
 #include "tin/elevation_grid_store.h"
 #include "tin/import_line_reader.h"
+#include "tin/tin_progress_meter.h"
 
 namespace {
 
@@ -88,18 +89,27 @@ void RemoveRepeatedNotes(std::vector<std::string>& notes) {
   for (std::size_t window : {1000, 100, 10, 1}) DropRepeats(notes, window);
 }
 
-// The reading progress as the callers see it.
+// The reading progress as the callers see it: through the progress
+// function when there is one, else on the console meter for grids of more
+// than 100000 nodes.
 class Progress {
  public:
-  Progress(GridProgressFunction fn, int64_t every) : fn_(fn), every_(every) {
+  Progress(GridProgressFunction fn, int64_t every, int64_t nodes) : fn_(fn), every_(every) {
     if (fn_) fn_("\nReading Cell ...    ", 0);
+    else if (nodes > 100000) meter_.Start("Reading Cells ...", 0, long(nodes));
   }
   void At(int64_t i) {
-    if (!fn_ || i % every_ != 0) return;
-    Send("%c%s> %ld    ", i);
+    if (i % every_ != 0) return;
+    if (fn_) Send("%c%s> %ld    ", i);
+    else meter_.Update(long(i));
   }
   void End(int64_t count) {
-    if (fn_) Send("%c%s> %ld    \n", count);
+    if (fn_) {
+      Send("%c%s> %ld    \n", count);
+    } else {
+      meter_.Update(long(count));
+      meter_.End();
+    }
   }
 
  private:
@@ -110,6 +120,7 @@ class Progress {
   }
   GridProgressFunction fn_;
   int64_t every_;
+  ZnConsoleProgressMeter meter_;
 };
 
 // A number as the C library reads the start of a text ("" gives 0).
@@ -199,7 +210,9 @@ OpenResult OpenBinary(const char* path, GridProgressFunction progress, int mode,
       return fail(offset, "no memory for the read window");
     }
   } else {
-    Progress meter(progress, 500000);
+    // The console meter shows whole percents: a look every 1000 nodes
+    // meets each of them on grids of more than 100000 nodes.
+    Progress meter(progress, progress ? 500000 : 1000, nodes);
     std::fseek(file, long(offset), SEEK_SET);
     unsigned char chunk[100 * 12];
     for (int64_t i = 0; i < nodes; i += 100) {
@@ -209,7 +222,7 @@ OpenResult OpenBinary(const char* path, GridProgressFunction progress, int mode,
         return fail(offset + i * nodeSize, "node data cut short");
       }
       for (int64_t k = 0; k < want; ++k) {
-        if ((i + k) % 500000 == 0) meter.At(i + k);
+        meter.At(i + k);
         GridNode node = GridStoreAccess::DecodeValue(chunk + k * nodeSize, nodeSize, base, valueStep);
         if (!node.HasData()) ++missing;
         SetGridNode(grid, i + k, node);
@@ -273,7 +286,7 @@ OpenResult OpenText(const char* path, GridProgressFunction progress, int mode, l
     grid = nullptr;
   }
   if (!grid) return fail("grid of " + std::to_string(nx) + " x " + std::to_string(ny) + " cannot be held");
-  Progress meter(progress, 50000);
+  Progress meter(progress, progress ? 50000 : 1000, nodes);
   long missing = 0;
   for (int64_t i = 0; i < nodes; ++i) {
     if (!lines.Next(&line, 127)) {

@@ -14,6 +14,7 @@
 
 #include "platform/file_system.h"
 #include "platform/folders.h"
+#include "platform/memory_status.h"
 #include "platform/process.h"
 #include "tin/console.h"
 
@@ -22,9 +23,48 @@ ElevationGridPolicy& GridPolicy() {
   return policy;
 }
 
+GridStoreSizes GridSizesForMachine(int64_t cells, const GridMachineMemory& memory,
+                                   const ElevationGridPolicy& policy) {
+  GridStoreSizes sizes{policy.memoryBudget, policy.readBlock, policy.writeWindow,
+                       policy.inPlaceWindow};
+  if (cells <= kGridSmallCells || memory.physicalTotal == 0) return sizes;
+  uint64_t usable = std::min(memory.freeAddressSpace, memory.physicalAvailable);
+  // A busy machine keeps more of what is left for the other programs.
+  uint64_t share = memory.loadPercent >= 80 ? usable / 8 : usable / 2;
+  int64_t nodes = int64_t(std::min<uint64_t>(share / sizeof(GridNode), uint64_t(1) << 62));
+  sizes.memoryBudget = std::max(policy.memoryBudget, nodes);
+  int64_t window = std::min<int64_t>(nodes / 64, int64_t(1) << 22);
+  if (window > 14000 && cells >= 560040) {
+    sizes.writeWindow = window;
+    sizes.readBlock = 4 * window;
+  }
+  sizes.inPlaceWindow = std::max<int64_t>(1, sizes.readBlock / 2);
+  return sizes;
+}
+
 namespace {
 
 GridNode BlankNode() { return GridNode{}; }
+
+GridMachineMemory SystemMemory() {
+  platform::PhysicalMemory physical = platform::GetPhysicalMemory();
+  GridMachineMemory memory;
+  memory.freeAddressSpace = platform::GetFreeMemoryBytes();
+  memory.physicalTotal = physical.totalBytes;
+  memory.physicalAvailable = physical.availableBytes;
+  memory.loadPercent = physical.loadPercent;
+  return memory;
+}
+
+GridStoreSizes SizesFor(const ElevationGrid* grid) {
+  const ElevationGridPolicy& policy = GridPolicy();
+  int64_t cells = int64_t(grid->nx) * grid->ny;
+  if (!policy.followMachine || cells <= kGridSmallCells)
+    return GridStoreSizes{policy.memoryBudget, policy.readBlock, policy.writeWindow,
+                          policy.inPlaceWindow};
+  GridMachineMemory memory = policy.machineMemory ? policy.machineMemory() : SystemMemory();
+  return GridSizesForMachine(cells, memory, policy);
+}
 
 // Bytes never written (a gap in the store file) read as zeros: such a node
 // is a blank one.
@@ -115,7 +155,7 @@ GridNode GridStoreAccess::DecodeValue(const unsigned char* bytes, int nodeSize, 
 
 bool GridStoreAccess::SetUp(ElevationGrid* grid) {
   Free(grid);
-  const ElevationGridPolicy& policy = GridPolicy();
+  const GridStoreSizes policy = SizesFor(grid);
   int64_t columns = int64_t(grid->nx) + 1, nodes = grid->NodeCount();
   bool forced = grid->memoryMode_ == 1;
   if (forced || int64_t(grid->nx) * grid->ny < policy.memoryBudget) {
@@ -186,7 +226,7 @@ bool GridStoreAccess::SetUpInPlace(ElevationGrid* grid, const std::string& file,
                                    int64_t dataOffset, int nodeSize, double base,
                                    double valueStep) {
   Free(grid);
-  grid->inPlaceCapacity_ = std::max<int64_t>(1, GridPolicy().inPlaceWindow);
+  grid->inPlaceCapacity_ = std::max<int64_t>(1, SizesFor(grid).inPlaceWindow);
   while (!TryResize(grid->inPlace_, grid->inPlaceCapacity_)) {
     if (grid->inPlaceCapacity_ == 1) return false;
     grid->inPlaceCapacity_ /= 2;

@@ -18,6 +18,9 @@ thread_local ZnTIN::ProgressSink readingSink = nullptr;
 void ForwardReading(const char* text, long) {
   if (readingSink) readingSink(text);
 }
+// A quiet surface without a sink: the reader would fall back to the
+// console's meter, which quiet suppresses.
+void DiscardReading(const char*, long) {}
 
 struct Corner {
   double x, y, z;
@@ -29,7 +32,8 @@ int ZnTIN::ImportGrid(const char* path, int triangulate, int centreAlways, int c
                       int method) {
   importError_.clear();
   readingSink = GetProgressSink();
-  ElevationGrid* grid = OpenGrid(path, readingSink ? ForwardReading : nullptr, 0, nullptr, true);
+  GridProgressFunction reading = readingSink ? ForwardReading : IsQuiet() ? DiscardReading : nullptr;
+  ElevationGrid* grid = OpenGrid(path, reading, 0, nullptr, true);
   readingSink = nullptr;
   if (!grid) {
     // Nothing to import is no success.

@@ -516,4 +516,142 @@ TEST_F(GridTest, DiskSpeedIsCachedPerFolderAndSparesExistingFiles) {
   EXPECT_EQ(DiskSpeedTest((temp / "no/such/folder/x.bin").c_str(), 10), -1);
 }
 
+// The memory policy of large grids, as a pure function of the machine's
+// memory: small grids and silent machines keep the policy's sizes.
+TEST(GridMemoryPolicy, SizesFollowTheMachinesMemory) {
+  const uint64_t MiB = uint64_t(1) << 20, GiB = uint64_t(1) << 30;
+  const uint64_t unlimited = uint64_t(1) << 47;
+  struct Case {
+    const char* name;
+    int64_t cells;
+    GridMachineMemory memory;
+    GridStoreSizes want;
+  };
+  const Case cases[] = {
+      {"small grid", 42000, {unlimited, 16 * GiB, 8 * GiB, 50}, {500000, 28000, 14000, 14000}},
+      {"machine says nothing", 42001, {unlimited, 0, 0, 0}, {500000, 28000, 14000, 14000}},
+      // Half of 8 GiB is 268435456 nodes; the window is capped at 4M nodes.
+      {"plenty of memory", 1000000, {unlimited, 16 * GiB, 8 * GiB, 50},
+       {268435456, 16777216, 4194304, 8388608}},
+      {"just below the window threshold", 560039, {unlimited, 16 * GiB, 8 * GiB, 50},
+       {268435456, 28000, 14000, 14000}},
+      // The process can map 256 MiB: half is 8M nodes, a window of 128K.
+      {"address space limits", 1000000, {256 * MiB, 16 * GiB, 15 * GiB, 10},
+       {8388608, 524288, 131072, 262144}},
+      // A busy machine: an eighth of 64 MiB is 512K nodes, window 8192.
+      {"busy machine", 1000000, {unlimited, 16 * GiB, 64 * MiB, 90},
+       {524288, 28000, 14000, 14000}},
+      // Never below the policy's budget.
+      {"almost no memory", 1000000, {unlimited, 16 * GiB, 1 * MiB, 99},
+       {500000, 28000, 14000, 14000}},
+  };
+  for (const Case& c : cases) {
+    GridStoreSizes got = GridSizesForMachine(c.cells, c.memory, ElevationGridPolicy{});
+    EXPECT_EQ(got.memoryBudget, c.want.memoryBudget) << c.name;
+    EXPECT_EQ(got.readBlock, c.want.readBlock) << c.name;
+    EXPECT_EQ(got.writeWindow, c.want.writeWindow) << c.name;
+    EXPECT_EQ(got.inPlaceWindow, c.want.inPlaceWindow) << c.name;
+  }
+}
+
+GridMachineMemory RoomyMachine() {
+  return GridMachineMemory{uint64_t(1) << 47, uint64_t(16) << 30, uint64_t(8) << 30, 40};
+}
+// 30 MB available: a share of 960000 nodes, a window of 15000.
+GridMachineMemory TightMachine() {
+  return GridMachineMemory{uint64_t(1) << 47, uint64_t(16) << 30, 30720000, 40};
+}
+
+TEST_F(GridTest, LargeGridsTakeTheirStoreFromTheMachinesMemory) {
+  // 800 x 800 cells: above the default budget of 500000.
+  GridPolicy().machineMemory = RoomyMachine;
+  ElevationGrid* grid = CreateGrid(0, 0, 1, 1, 800, 800, -1, false);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->StoreMode(), ElevationGrid::Store::Memory);
+  ReleaseGrid(grid);
+
+  GridPolicy().followMachine = false;
+  grid = CreateGrid(0, 0, 1, 1, 800, 800, -1, false);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->StoreMode(), ElevationGrid::Store::TempFile);
+  EXPECT_EQ(grid->WriteWindowNodes(), 14000);
+  ReleaseGrid(grid);
+
+  // A million cells beyond a tight machine's share: the temporary file,
+  // with the machine's window and a read block four times it.
+  GridPolicy().followMachine = true;
+  GridPolicy().machineMemory = TightMachine;
+  grid = CreateGrid(0, 0, 1, 1, 1000, 1000, -1, false);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->StoreMode(), ElevationGrid::Store::TempFile);
+  EXPECT_EQ(grid->WriteWindowNodes(), 15000);
+  EXPECT_EQ(grid->ReadBlockNodes(), 60000);
+  // Nodes written in index order come back through the larger buffers.
+  for (int64_t i = 0; i < grid->NodeCount(); i += 3) {
+    GridNode node;
+    node.value = double(i);
+    node.data = '1';
+    SetGridNode(grid, i, node);
+  }
+  for (int64_t i = grid->NodeCount() - 1; i >= 0; i -= 7)
+    ASSERT_EQ(GetGridNode(grid, i).value, i % 3 ? 0.0 : double(i)) << i;
+  ReleaseGrid(grid);
+}
+
+// Reading progress: through the progress function when there is one (at
+// the first node, every 500000 binary or 50000 text nodes, and at the end),
+// else, above 100000 nodes, on the console meter.
+TEST_F(GridTest, ReadingReportsProgressThroughTheFunctionOrTheConsoleMeter) {
+  static std::vector<std::string> sent;
+  auto collect = [](const char* text, long) { sent.emplace_back(text); };
+  BinaryHeader h;
+  h.nx = h.ny = 799;  // 640000 nodes
+  h.dataOffset = 184;
+  h.nodeSize = 2;
+  std::string binary = BinaryGridHeader(h) + Nodes16(std::vector<unsigned>(640000, 5));
+  std::string text = "0\n0\n331\n331\n331\n331\n";  // 332 x 332 = 110224 nodes
+  for (int i = 0; i < 110224; ++i) text += "1\n";
+  struct Case {
+    std::string name, bytes;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"binary.bin", binary,
+       {"\nReading Cell ...    ", "\rReading cell> 0    ", "\rReading cell> 500000    ",
+        "\rReading cell> 640000    \n"}},
+      {"text.grd", text,
+       {"\nReading Cell ...    ", "\rReading cell> 0    ", "\rReading cell> 50000    ",
+        "\rReading cell> 100000    ", "\rReading cell> 110224    \n"}},
+  };
+  for (const Case& c : cases) {
+    std::string path = temp.Write(c.name, c.bytes);
+    sent.clear();
+    ConsoleCapture console;
+    ElevationGrid* grid = OpenGrid(path.c_str(), collect, 1, nullptr, false);
+    ASSERT_NE(grid, nullptr) << c.name;
+    ReleaseGrid(grid);
+    EXPECT_EQ(sent, c.want) << c.name;
+    EXPECT_EQ(ConsoleCapture::Text(), "") << c.name;
+
+    ConsoleCapture meter;
+    grid = OpenGrid(path.c_str(), nullptr, 1, nullptr, false);
+    ASSERT_NE(grid, nullptr) << c.name;
+    ReleaseGrid(grid);
+    const std::string& shown = ConsoleCapture::Text();
+    EXPECT_EQ(shown.rfind("Reading Cells ... 0%\r", 0), 0u) << c.name << ": " << shown;
+    for (int percent = 1; percent <= 100; ++percent)
+      EXPECT_NE(shown.find("Reading Cells ... " + std::to_string(percent) + "%\r"), std::string::npos)
+          << c.name << ": " << percent;
+    EXPECT_TRUE(shown.ends_with("Reading Cells ... 100%\r\n"))
+        << c.name << ": " << shown.substr(shown.size() > 40 ? shown.size() - 40 : 0);
+  }
+  // A small grid read without a function shows nothing.
+  ConsoleCapture quiet;
+  ElevationGrid* grid =
+      OpenGrid(temp.Write("small.grd", "0\n0\n1\n1\n1\n1\n1\n2\n3\n4\n").c_str(), nullptr, 1, nullptr, false);
+  ASSERT_NE(grid, nullptr);
+  ReleaseGrid(grid);
+  EXPECT_EQ(ConsoleCapture::Text(), "");
+}
+
 }  // namespace

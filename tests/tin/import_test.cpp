@@ -407,4 +407,22 @@ TEST_F(GridImport, FromAGridFile) {
   EXPECT_EQ(other.CountPoints(), 0);
 }
 
+// Reading a grid of more than 100000 nodes without a sink shows the
+// console's meter, unless the surface is quiet.
+TEST_F(GridImport, QuietSurfacesReadLargeGridsSilently) {
+  std::string text = "0\n0\n316\n316\n316\n316\n";  // 317 x 317 nodes, none with data
+  for (int i = 0; i < 317 * 317; ++i) text += "N\n";
+  std::string path = temp.Write("empty.grd", text);
+  for (bool quiet : {true, false}) {
+    ConsoleCapture console;
+    ZnTIN tin;
+    tin.SetQuiet(quiet);
+    tin.ImportGrid(path.c_str(), 0, 0, 0, 1);
+    EXPECT_EQ(tin.CountPoints(), 0);
+    EXPECT_EQ(ConsoleCapture::Text().find("Reading Cells ..."),
+              quiet ? std::string::npos : std::size_t(0))
+        << ConsoleCapture::Text().substr(0, 80);
+  }
+}
+
 }  // namespace

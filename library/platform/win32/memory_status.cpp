@@ -18,4 +18,15 @@ std::uint64_t GetFreeMemoryBytes() {
   return available;
 }
 
+PhysicalMemory GetPhysicalMemory() {
+  ::MEMORYSTATUSEX status{};
+  status.dwLength = sizeof status;
+  if (!::GlobalMemoryStatusEx(&status) || status.ullTotalPhys == 0) return PhysicalMemory{};
+  PhysicalMemory memory;
+  memory.totalBytes = status.ullTotalPhys;
+  memory.availableBytes = status.ullAvailPhys;
+  memory.loadPercent = int(status.dwMemoryLoad);
+  return memory;
+}
+
 }  // namespace platform
