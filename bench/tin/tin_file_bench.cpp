@@ -19,7 +19,18 @@ namespace {
 
 constexpr int kSide = 1000;
 
-std::string BenchPath(const std::string& name) { return "/tmp/zn_bench_tin_" + std::to_string(getpid()) + name; }
+// Files made for the run (hundreds of megabytes) are removed when it ends.
+std::string BenchPath(const std::string& name) {
+  static std::vector<std::string>* made = [] {
+    static std::vector<std::string> paths;
+    std::atexit([] {
+      for (const std::string& path : paths) std::remove(path.c_str());
+    });
+    return &paths;
+  }();
+  made->push_back("/tmp/zn_bench_tin_" + std::to_string(getpid()) + name);
+  return made->back();
+}
 
 ZnTIN& Surface() {
   static ZnTIN* tin = [] {
