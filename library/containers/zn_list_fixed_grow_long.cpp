@@ -6,19 +6,15 @@
 
 ZnListFixedGrowLong::~ZnListFixedGrowLong() { delete overflow_; }
 
-int ZnListFixedGrowLong::Next(int i) const {
-  return containers::NextOccupiedSlot(i, count_, [this](int slot) { return Get(slot) != 0; });
+int ZnListFixedGrowLong::NextInOverflow(int i) const {
+  int from = i > kInlineSlots ? i : kInlineSlots;
+  return containers::NextOccupiedSlot(from, count_, [this](int slot) { return Get(slot) != 0; });
 }
 
 int ZnListFixedGrowLong::Prev(int i) const {
   return containers::PrevOccupiedSlot(i, count_, [this](int slot) { return Get(slot) != 0; });
 }
 
-int32_t ZnListFixedGrowLong::Get(int i) const {
-  if (!InRange(i)) return 0;
-  if (i <= kInlineSlots) return inline_[i - 1];
-  return overflow_ ? overflow_->Get(i - kInlineSlots) : 0;
-}
 
 int ZnListFixedGrowLong::Add(int32_t v) {
   if (count_ < kInlineSlots) {
@@ -57,7 +53,7 @@ void ZnListFixedGrowLong::Remove(int i) {
   count_ = kInlineSlots + overflow_->GetCount();
 }
 
-int ZnListFixedGrowLong::Find(int32_t v) const {
+int ZnListFixedGrowLong::FindSlowly(int32_t v) const {
   for (int slot = Next(0); slot != 0; slot = Next(slot))
     if (Get(slot) == v) return slot;
   return 0;

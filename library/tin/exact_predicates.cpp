@@ -33,13 +33,7 @@ std::size_t Grow(double* e, std::size_t n, double b) {
 }
 }  // namespace
 
-double Orient2D(const ZnPoint3& a, const ZnPoint3& b, const ZnPoint3& c) {
-  double left = (b.x - a.x) * (c.y - a.y);
-  double right = (b.y - a.y) * (c.x - a.x);
-  double det = left - right;
-  // Bound of the rounding error of the expression above.
-  const double bound = 3.3306690738754716e-16 * (std::fabs(left) + std::fabs(right));
-  if (std::fabs(det) > bound) return det;
+double Orient2DExact(const ZnPoint3& a, const ZnPoint3& b, const ZnPoint3& c, double det) {
   // Exact: ax*by - ax*cy - ay*bx + ay*cx + bx*cy - by*cx.
   const double terms[6][2] = {{a.x, b.y},  {-a.x, c.y}, {-a.y, b.x},
                               {a.y, c.x},  {b.x, c.y},  {-b.y, c.x}};

@@ -11,10 +11,31 @@
 namespace {
 // The diagonals AB and CD cross strictly inside both: the quadrilateral
 // A, C, B, D is convex, so either diagonal makes two proper triangles.
-bool DiagonalsCross(const ZnPoint3& a, const ZnPoint3& b, const ZnPoint3& c, const ZnPoint3& d) {
+// `abc`, when given, receives the orientation of A, B, C. Crossing
+// diagonals imply four distinct points (a shared point gives a zero
+// orientation).
+bool DiagonalsCross(const ZnPoint3& a, const ZnPoint3& b, const ZnPoint3& c, const ZnPoint3& d,
+                    double* abc = nullptr) {
   double oc = Orient2D(a, b, c), od = Orient2D(a, b, d);
+  if (abc) *abc = oc;
+  if (!((oc > 0 && od < 0) || (oc < 0 && od > 0))) return false;
   double oa = Orient2D(c, d, a), ob = Orient2D(c, d, b);
-  return ((oc > 0 && od < 0) || (oc < 0 && od > 0)) && ((oa > 0 && ob < 0) || (oa < 0 && ob > 0));
+  return (oa > 0 && ob < 0) || (oa < 0 && ob > 0);
+}
+
+// The determinant and size of CircleDeterminant below for a quadrilateral
+// whose diagonals are known to cross; `abc` is the orientation of A, B, C.
+void ConvexCircleDeterminant(const ZnPoint3& a, const ZnPoint3& c, const ZnPoint3& b,
+                             const ZnPoint3& d, double abc, double* det, double* size) {
+  const ZnPoint3* pc = &c;
+  const ZnPoint3* pd = &d;
+  if (abc > 0) std::swap(pc, pd);
+  double bx = b.x - a.x, by = b.y - a.y;
+  double cx = pc->x - a.x, cy = pc->y - a.y;
+  double dx = pd->x - a.x, dy = pd->y - a.y;
+  double b2 = bx * bx + by * by, c2 = cx * cx + cy * cy, d2 = dx * dx + dy * dy;
+  *det = bx * (cy * d2 - c2 * dy) - by * (cx * d2 - c2 * dx) + b2 * (cx * dy - cy * dx);
+  *size = std::max(b2, std::max(c2, d2));
 }
 
 double AreaRatio(double numerator, double divisor) {
@@ -29,18 +50,15 @@ bool CircleDeterminant(const ZnPoint3& a, const ZnPoint3& c, const ZnPoint3& b, 
                        double* det, double* size) {
   auto same = [](const ZnPoint3& p, const ZnPoint3& q) { return p.x == q.x && p.y == q.y; };
   if (same(a, b) || same(a, c) || same(a, d) || same(b, c) || same(b, d) || same(c, d)) return false;
-  if (!DiagonalsCross(a, b, c, d)) return false;
-  const ZnPoint3* pc = &c;
-  const ZnPoint3* pd = &d;
-  if (Orient2D(a, b, c) > 0) std::swap(pc, pd);
-  double bx = b.x - a.x, by = b.y - a.y;
-  double cx = pc->x - a.x, cy = pc->y - a.y;
-  double dx = pd->x - a.x, dy = pd->y - a.y;
-  double b2 = bx * bx + by * by, c2 = cx * cx + cy * cy, d2 = dx * dx + dy * dy;
-  *det = bx * (cy * d2 - c2 * dy) - by * (cx * d2 - c2 * dx) + b2 * (cx * dy - cy * dx);
-  *size = std::max(b2, std::max(c2, d2));
+  double abc;
+  if (!DiagonalsCross(a, b, c, d, &abc)) return false;
+  ConvexCircleDeterminant(a, c, b, d, abc, det, size);
   return true;
 }
+}  // namespace
+
+namespace {
+constexpr double kInCircleThreshold = 1e-6;
 }  // namespace
 
 bool ZnTIN::InCircle(const ZnPoint3& a, const ZnPoint3& c, const ZnPoint3& b,
@@ -51,7 +69,7 @@ bool ZnTIN::InCircle(const ZnPoint3& a, const ZnPoint3& c, const ZnPoint3& b,
   // seen from A): a fixed 1e-6 never fires for millimetre spacing and is
   // below the rounding noise for kilometre spacing. At unit size it is the
   // plain 1e-6.
-  return det > 1e-6 * size * size;
+  return det > kInCircleThreshold * size * size;
 }
 
 int ZnTIN::LegalizeEdge(int32_t id, int swapRatio, int depth) {
@@ -68,13 +86,17 @@ int ZnTIN::LegalizeEdge(int32_t id, int swapRatio, int depth) {
   if (!c || !d || c == d) return 0;
   const ZnPoint *pa = GetPoint(a), *pb = GetPoint(b), *pc = GetPoint(c), *pd = GetPoint(d);
   ZnPoint3 A = pa->Location(), B = pb->Location(), C = pc->Location(), D = pd->Location();
+  // Every reason to swap below needs crossing diagonals, so a quadrilateral
+  // that is not convex is settled before the look-up of CD.
+  double abc;
+  if (!DiagonalsCross(A, B, C, D, &abc)) return 0;
   int32_t cd = FindEdge(c, d);
   ZnUniEdge* cdEdge = GetUniEdge(cd);
   bool swap;
   if (cdEdge && cdEdge->HasTriangle()) {
     swap = false;
   } else if (cdEdge && (cdEdge->flags & (ZnUniEdge::kHard | ZnUniEdge::kHeld))) {
-    swap = DiagonalsCross(A, B, C, D);  // the constraint wins
+    swap = true;  // the constraint wins
   } else if (pa->outputMark == kFramePoint || pb->outputMark == kFramePoint ||
              pc->outputMark == kFramePoint || pd->outputMark == kFramePoint) {
     // A frame corner lies ten extents away, so the quadrilateral's size is
@@ -84,9 +106,13 @@ int ZnTIN::LegalizeEdge(int32_t id, int swapRatio, int depth) {
     // edges on a grid, and long walks through their thin triangles). Only
     // a margin against rounding is kept.
     double det, size;
-    swap = CircleDeterminant(A, C, B, D, &det, &size) && det > 1e-12 * size * size;
+    ConvexCircleDeterminant(A, C, B, D, abc, &det, &size);
+    swap = det > 1e-12 * size * size;
   } else {
-    swap = InCircle(A, C, B, D);
+    // InCircle's test, its convexity check already made.
+    double det, size;
+    ConvexCircleDeterminant(A, C, B, D, abc, &det, &size);
+    swap = det > kInCircleThreshold * size * size;
   }
   if (swap && swapRatio) {
     double before = AreaRatio(SignedArea(A, B, C), SignedArea(A, D, B));

@@ -112,6 +112,7 @@ struct Spoke {
 std::vector<Spoke> Spokes(ZnTIN& tin, int32_t point, int allEdges) {
   std::vector<Spoke> spokes;
   ZnPoint* p = tin.GetPoint(point);
+  spokes.reserve(std::size_t(p->connect.GetCount()));  // one allocation per fan
   for (int slot = p->connect.Next(0); slot; slot = p->connect.Next(slot)) {
     int32_t id = p->connect.Get(slot);
     ZnUniEdge* edge = tin.GetUniEdge(id);
@@ -189,6 +190,27 @@ bool ZnTIN::CheckPointFan(int32_t point, std::vector<int32_t>* collected, int re
       if (spokes[k].other == other) return k;
     return n;
   };
+  // Each triangle of the fan is met from both of its spokes: its corners
+  // are worked out once (nothing below changes them).
+  struct Corners {
+    int32_t tri;
+    bool closes;
+    int32_t v[3];
+  };
+  std::vector<Corners> known;
+  known.reserve(n);
+  auto cornersOf = [&](int32_t t, int32_t v[3]) {
+    for (const Corners& c : known)
+      if (c.tri == t) {
+        std::copy(c.v, c.v + 3, v);
+        return c.closes;
+      }
+    Corners c{t, false, {0, 0, 0}};
+    c.closes = TriangleCorners(*this, t, c.v);
+    known.push_back(c);
+    std::copy(c.v, c.v + 3, v);
+    return c.closes;
+  };
   for (std::size_t i = 0; i < n; ++i) {
     ZnUniEdge* edge = GetUniEdge(spokes[i].edge);
     for (int32_t* slot : {&edge->positive, &edge->negative}) {
@@ -201,7 +223,7 @@ bool ZnTIN::CheckPointFan(int32_t point, std::vector<int32_t>* collected, int re
         continue;
       }
       int32_t v[3];
-      bool fits = TriangleCorners(*this, t, v) && std::count(v, v + 3, point) == 1 &&
+      bool fits = cornersOf(t, v) && std::count(v, v + 3, point) == 1 &&
                   std::count(v, v + 3, spokes[i].other) == 1;
       std::size_t k = n;
       if (fits) {

@@ -270,7 +270,14 @@ int ZnTIN::CheckRepairTinyHeightTriangles(double factor) {
   tinyAreaTriangles = tinyHeightTriangles = shortOrThinTriangles = fanProblems = 0;
   auto checkAll = [&]() {
     int fans = 0, problems = 0;
-    for (int id = points_.Next(0); id; id = points_.Next(id)) fans += CheckPointFan(id, nullptr, 0, 0);
+    // Read-only here, so the order is free: the point index's order keeps
+    // neighbouring fans (which share triangles, edges and points) close
+    // in time, where the id order of scattered input misses the cache on
+    // nearly every access.
+    ZnListLong order;
+    points_.ListInTreeOrder(order);
+    for (int slot = order.Next(0); slot; slot = order.Next(slot))
+      fans += CheckPointFan(order.Get(slot), nullptr, 0, 0);
     for (int id = shapes_.Next(0); id; id = shapes_.Next(id)) problems += CheckTinyTriangle(id, nullptr, 1, 0, factor);
     fanProblems = fans;
     return problems;
@@ -287,7 +294,9 @@ int ZnTIN::CheckRepairTinyHeightTriangles(double factor) {
   };
   int problems = checkAll();
   int32_t heights = tinyHeightTriangles;
-  repairAll();
+  // The pass just made found no small triangle, and the repair pass would
+  // change nothing but those: with none it has nothing to do.
+  if (problems) repairAll();
   if (fanProblems || heights) {
     std::vector<int32_t> collected, again;
     for (int id = points_.Next(0); id; id = points_.Next(id)) CheckPointFan(id, &collected, 1, 0);
