@@ -80,8 +80,8 @@ long FileSize(const std::string& path) {
   return size;
 }
 
-void BM_RawRead(benchmark::State& state) {
-  const std::string& path = FormFile(int(state.range(0)));
+// The file's bytes into memory in one read: the speed a load is measured by.
+void RawRead(benchmark::State& state, const std::string& path) {
   long size = FileSize(path);
   std::vector<char> buffer(std::size_t(size) + 1);
   for (auto _ : state) {
@@ -92,20 +92,22 @@ void BM_RawRead(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * size);
 }
 
-void BM_Load(benchmark::State& state) {
-  const std::string& path = FormFile(int(state.range(0)));
+void Load(benchmark::State& state, const std::string& path) {
   long size = FileSize(path);
   for (auto _ : state) {
     auto* tin = new ZnTIN;
     tin->SetQuiet(true);
     if (!tin->LoadTIN(path.c_str(), 0)) state.SkipWithError("load failed");
-    benchmark::DoNotOptimize(tin->CountTriangles());
+    benchmark::DoNotOptimize(tin->CountEdges());
     state.PauseTiming();  // teardown is not loading
     delete tin;
     state.ResumeTiming();
   }
   state.SetBytesProcessed(state.iterations() * size);
 }
+
+void BM_RawRead(benchmark::State& state) { RawRead(state, FormFile(int(state.range(0)))); }
+void BM_Load(benchmark::State& state) { Load(state, FormFile(int(state.range(0)))); }
 
 // A segment list (the fault file's form) of the edges among the surface's
 // first 250 rows: about 750,000 segments, each end merged with the points
@@ -129,32 +131,8 @@ const std::string& SegmentFile() {
   return path;
 }
 
-void BM_RawReadSegments(benchmark::State& state) {
-  const std::string& path = SegmentFile();
-  long size = FileSize(path);
-  std::vector<char> buffer(std::size_t(size) + 1);
-  for (auto _ : state) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    benchmark::DoNotOptimize(std::fread(buffer.data(), 1, buffer.size(), f));
-    std::fclose(f);
-  }
-  state.SetBytesProcessed(state.iterations() * size);
-}
-
-void BM_LoadSegments(benchmark::State& state) {
-  const std::string& path = SegmentFile();
-  long size = FileSize(path);
-  for (auto _ : state) {
-    auto* tin = new ZnTIN;
-    tin->SetQuiet(true);
-    if (!tin->LoadTIN(path.c_str(), 0)) state.SkipWithError("load failed");
-    benchmark::DoNotOptimize(tin->CountEdges());
-    state.PauseTiming();
-    delete tin;
-    state.ResumeTiming();
-  }
-  state.SetBytesProcessed(state.iterations() * size);
-}
+void BM_RawReadSegments(benchmark::State& state) { RawRead(state, SegmentFile()); }
+void BM_LoadSegments(benchmark::State& state) { Load(state, SegmentFile()); }
 
 void BM_Save(benchmark::State& state) {
   int form = int(state.range(0));
