@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -17,8 +18,20 @@ namespace {
 
 constexpr int kU = 1000, kV = 500;
 
+// The files are large: each is removed when the program ends.
+std::vector<std::string>& MadeFiles() {
+  static std::vector<std::string> files;
+  return files;
+}
+
 std::string BenchPath(const char* ext) {
-  return "/tmp/zn_bench_torus_" + std::to_string(getpid()) + ext;
+  std::string path = "/tmp/zn_bench_torus_" + std::to_string(getpid()) + ext;
+  if (MadeFiles().empty())
+    std::atexit([] {
+      for (const std::string& file : MadeFiles()) std::remove(file.c_str());
+    });
+  MadeFiles().push_back(path);
+  return path;
 }
 
 void Put(std::vector<uint8_t>& out, float v) {
@@ -71,6 +84,37 @@ const std::string& ModelFile() {
   return path;
 }
 
+// The first 100 000 facets of the torus as ASCII STL (ASCII files are
+// about five times the size of binary ones).
+constexpr int kAsciiFacets = 100000;
+const std::string& AsciiStlFile() {
+  static const std::string path = [] {
+    std::string p = BenchPath("_ascii.stl");
+    std::vector<uint8_t> binary;
+    {
+      std::FILE* f = std::fopen(StlFile().c_str(), "rb");
+      binary.resize(84 + 50 * std::size_t(kAsciiFacets));
+      std::size_t got = std::fread(binary.data(), 1, binary.size(), f);
+      binary.resize(got);
+      std::fclose(f);
+    }
+    std::FILE* f = std::fopen(p.c_str(), "w");
+    std::fprintf(f, "solid torus\n");
+    for (std::size_t at = 84; at + 50 <= binary.size(); at += 50) {
+      float c[12];
+      std::memcpy(c, binary.data() + at, sizeof c);
+      std::fprintf(f, "  facet normal %e %e %e\n    outer loop\n", c[0], c[1], c[2]);
+      for (int k = 1; k <= 3; ++k)
+        std::fprintf(f, "      vertex %.9e %.9e %.9e\n", c[3 * k], c[3 * k + 1], c[3 * k + 2]);
+      std::fprintf(f, "    endloop\n  endfacet\n");
+    }
+    std::fprintf(f, "endsolid torus\n");
+    std::fclose(f);
+    return p;
+  }();
+  return path;
+}
+
 // A fan of facets round one apex: the apex carries an edge per facet.
 constexpr int kFanFacets = 20000;
 const std::string& FanFile() {
@@ -116,12 +160,14 @@ void RawRead(benchmark::State& state, const std::string& path) {
   state.SetBytesProcessed(int64_t(state.iterations()) * FileSize(path));
 }
 
-void Load(benchmark::State& state, const std::string& path) {
+void Load(benchmark::State& state, const std::string& path, bool thenSearch = false) {
   for (auto _ : state) {
     ZnModel model;
     model.SetLoadLookups(state.range(1) != 0);
     model.LoadModel(path.c_str(), 1, 0, true, int(state.range(0)));
     benchmark::DoNotOptimize(model.CountShapes());
+    // A load may leave the point tree to be built by the first search.
+    if (thenSearch) benchmark::DoNotOptimize(model.FindPoint(3, 0, 0));
     state.PauseTiming();  // teardown is not loading
     model.~ZnModel();
     new (&model) ZnModel();
@@ -133,6 +179,7 @@ void Load(benchmark::State& state, const std::string& path) {
 
 void BM_RawReadStl(benchmark::State& state) { RawRead(state, StlFile()); }
 void BM_LoadBinaryStl(benchmark::State& state) { Load(state, StlFile()); }
+void BM_LoadBinaryStlThenSearch(benchmark::State& state) { Load(state, StlFile(), true); }
 void BM_LoadFan(benchmark::State& state) {
   for (auto _ : state) {
     ZnModel model;
@@ -141,6 +188,21 @@ void BM_LoadFan(benchmark::State& state) {
     benchmark::DoNotOptimize(model.CountEdges());
   }
   state.counters["facets"] = kFanFacets;
+}
+void BM_RawReadAsciiStl(benchmark::State& state) { RawRead(state, AsciiStlFile()); }
+void BM_LoadAsciiStl(benchmark::State& state) {
+  for (auto _ : state) {
+    ZnModel model;
+    model.SetLoadLookups(state.range(0) != 0);
+    model.LoadModel(AsciiStlFile().c_str(), 1, 0, true, 0);
+    benchmark::DoNotOptimize(model.CountShapes());
+    state.PauseTiming();
+    model.~ZnModel();
+    new (&model) ZnModel();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * FileSize(AsciiStlFile()));
+  state.counters["facets"] = kAsciiFacets;
 }
 void BM_RawReadModelFile(benchmark::State& state) { RawRead(state, ModelFile()); }
 void BM_LoadModelFile(benchmark::State& state) { Load(state, ModelFile()); }
@@ -156,8 +218,18 @@ BENCHMARK(BM_LoadBinaryStl)
     ->ArgNames({"inside_out", "lookups"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
+// The same with one point search after the load, which builds the point
+// tree if the load left it to be built.
+BENCHMARK(BM_LoadBinaryStlThenSearch)
+    ->Args({0, 1})
+    ->ArgNames({"inside_out", "lookups"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 // A point with very many edges; argument: the load's own look-ups off or on.
 BENCHMARK(BM_LoadFan)->Arg(0)->Arg(1)->ArgNames({"lookups"})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RawReadAsciiStl)->Unit(benchmark::kMillisecond);
+// Argument: the load's own look-ups off or on.
+BENCHMARK(BM_LoadAsciiStl)->Arg(0)->Arg(1)->ArgNames({"lookups"})->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_RawReadModelFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadModelFile)
     ->ArgsProduct({{0, 1}, {0, 1}})

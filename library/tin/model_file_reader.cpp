@@ -1,14 +1,16 @@
 // Reading the model file's tagged records.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
 #include "containers/zn_list.h"
-#include "fileutil/buffered_file.h"
 #include "platform/file_system.h"
 #include "qs_string/localisation.h"
 #include "tin/console.h"
+#include "tin/model_load_index.h"
 #include "tin/model_records.h"
 #include "tin/zn_model.h"
 
@@ -49,6 +51,43 @@ const char* ShortReadMessage(uint8_t tag) {
   }
 }
 
+// The file's bytes in large blocks: records are decoded where they lie,
+// without a stream call for each field.
+class RecordSource {
+ public:
+  explicit RecordSource(std::FILE* stream) : stream_(stream), buffer_(kBlock) {}
+  // Up to `count` bytes at Data(): fewer only at the end of the file.
+  std::size_t Have(std::size_t count) {
+    if (end_ - at_ < count) Refill(count);
+    return std::min(count, end_ - at_);
+  }
+  const uint8_t* Data() const { return buffer_.data() + at_; }
+  void Skip(std::size_t count) { at_ += count; }
+
+ private:
+  static constexpr std::size_t kBlock = 1 << 20;
+  void Refill(std::size_t count) {
+    std::memmove(buffer_.data(), buffer_.data() + at_, end_ - at_);
+    end_ -= at_;
+    at_ = 0;
+    while (end_ < count && !ended_) {
+      std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, stream_);
+      end_ += got;
+      if (!got) ended_ = true;
+    }
+  }
+
+  std::FILE* stream_;
+  std::vector<uint8_t> buffer_;
+  std::size_t at_ = 0, end_ = 0;
+  bool ended_ = false;
+};
+
+// A point record as written (tag, length, payload), and how many records
+// ahead a point's look-up is prepared.
+constexpr std::size_t kPointRecord = 30;
+constexpr std::size_t kPointsAhead = 8;
+
 int32_t Lookup(const std::vector<int32_t>& map, int32_t number) {
   return number > 0 && std::size_t(number) <= map.size() ? map[std::size_t(number - 1)] : 0;
 }
@@ -75,23 +114,42 @@ bool ZnModel::ReadModelFile(const char* path, int defaultColour) {
   auto colourFor = [&](int colour) {
     return (colour == 0 || colour == 7) && defaultColour > 0 ? defaultColour : colour;
   };
+  // About the points of a compact file this size (they grow anyway).
+  if (loadIndex_ && fileSize > 0) loadIndex_->ExpectPoints(std::size_t(fileSize) / 64);
+  // A triangle face takes 16 bytes, a point 30.
+  if (fileSize / 32 >= kPooledFrom) UsePools();
   {
-    BufferedFile file(stream);
-    uint8_t head[2], payload[kModelHeaderSize];
-    while (file.Read(head, 1, 2) == 2) {
-      uint8_t tag = head[0];
-      consumed += long(head[1]) + 1;
+    RecordSource file(stream);
+    while (file.Have(2) == 2) {
+      const uint8_t tag = file.Data()[0], length = file.Data()[1];
+      file.Skip(2);
+      consumed += long(length) + 1;
       std::size_t size = PayloadSize(tag);
       if (!size) {
         // An unknown record: skip its bytes.
-        if (file.Read(payload, 1, head[1]) != head[1]) break;
+        std::size_t got = file.Have(length);
+        file.Skip(got);
+        if (got != length) break;
         continue;
       }
-      if (file.Read(payload, 1, size) != size) {
+      if (tag == kModelTagPoint && loadIndex_) {
+        // Points come in runs of records: the grid slot of one a few
+        // records on is fetched while this one is looked up.
+        const std::size_t ahead = kPointsAhead * kPointRecord - 2;
+        if (file.Have(ahead + kPointRecord) == ahead + kPointRecord) {
+          const uint8_t* record = file.Data() + ahead;
+          if (record[0] == kModelTagPoint && record[1] == kPointRecord - 2)
+            loadIndex_->Prefetch(ModelDouble(record + 6), ModelDouble(record + 14),
+                                 ModelDouble(record + 22));
+        }
+      }
+      if (file.Have(size) != size) {
         if (const char* message = ShortReadMessage(tag); message && !quiet_)
           ZnConsolePrint("%s", Translate(message));
         break;
       }
+      const uint8_t* payload = file.Data();
+      file.Skip(size);
       if (tag != kModelTagExtendedColour) triangle = tag == kModelTagTriangle;
       switch (tag) {
         case kModelTagPoint:
@@ -120,7 +178,7 @@ bool ZnModel::ReadModelFile(const char* path, int defaultColour) {
           ZnShape* shape = GetModelShape(shapeId);
           ZnEdge* edge = GetModelEdge(edgeId);
           if (shape && edge) {
-            edge->AddConnect(shapeId);
+            ConnectShape(edge, shapeId, false);
             shape->edges.Add(edgeId);
           }
           break;

@@ -23,39 +23,35 @@ int32_t MxBlockModel::AddFace(int32_t a, int32_t b, int32_t c) {
 }
 
 void MxStdModel::BuildNeighbours() {
-  around_.assign(vertices_.size(), {});
+  std::vector<uint32_t> counts(vertices_.size(), 0);
+  for (const MxFace& face : faces_)
+    if (face.valid)
+      for (int32_t v : face.v) ++counts[std::size_t(v)];
+  around_.Reset(counts);
   for (std::size_t f = 0; f < faces_.size(); ++f)
     if (faces_[f].valid)
-      for (int32_t v : faces_[f].v) around_[std::size_t(v)].push_back(int32_t(f));
-}
-
-void MxStdModel::Unlink(int32_t vertex, int32_t face) {
-  auto& list = around_[std::size_t(vertex)];
-  auto at = std::find(list.begin(), list.end(), face);
-  if (at != list.end()) {
-    *at = list.back();
-    list.pop_back();
-  }
+      for (int32_t v : faces_[f].v) around_.Push(v, int32_t(f));
 }
 
 void MxStdModel::Collapse(int32_t keep, int32_t gone, double x, double y, double z) {
   MxVertex& k = vertices_[std::size_t(keep)];
   k.x = x, k.y = y, k.z = z;
-  std::vector<int32_t> faces = std::move(around_[std::size_t(gone)]);
-  around_[std::size_t(gone)].clear();
-  for (int32_t f : faces) {
+  // By index: a push to keep's list may move the lists.
+  for (std::size_t i = 0; i < around_.Size(gone); ++i) {
+    int32_t f = around_.Items(gone)[i];
     MxFace& face = faces_[std::size_t(f)];
     if (!face.valid) continue;
     if (face.Has(keep)) {
       face.valid = false;
       --validFaces_;
       for (int32_t v : face.v)
-        if (v != gone) Unlink(v, f);
+        if (v != gone) around_.Erase(v, f);
     } else {
       for (int32_t& v : face.v)
         if (v == gone) v = keep;
-      around_[std::size_t(keep)].push_back(f);
+      around_.Push(keep, f);
     }
   }
+  around_.Release(gone);
   vertices_[std::size_t(gone)].used = false;
 }

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
+
+#include "tin/mx_slot_lists.h"
 
 struct MxVertex {
   double x = 0, y = 0, z = 0;
@@ -49,12 +52,16 @@ class MxStdModel : public MxBlockModel {
 
   // Lists the faces around every vertex; call once the faces are in.
   void BuildNeighbours();
-  const std::vector<int32_t>& FacesAround(int32_t vertex) const { return around_[std::size_t(vertex)]; }
+  // Valid until the next collapse.
+  std::span<const int32_t> FacesAround(int32_t vertex) const { return around_.Items(vertex); }
+  // Starts reading the list of faces around a vertex: its record, then
+  // (once that is in) the list itself.
+  void PrefetchAroundRecord(int32_t vertex) const { around_.PrefetchRecord(vertex); }
+  void PrefetchAround(int32_t vertex) const { around_.PrefetchItems(vertex); }
   // Moves `keep` to (x, y, z) and merges `gone` into it: faces holding
   // both vanish, the others of `gone` now use `keep`.
   void Collapse(int32_t keep, int32_t gone, double x, double y, double z);
 
  private:
-  void Unlink(int32_t vertex, int32_t face);
-  std::vector<std::vector<int32_t>> around_;
+  MxSlotLists around_;
 };

@@ -17,9 +17,34 @@ double Norm(V3 a) { return std::sqrt(Dot(a, a)); }
 // Twice the signed plan area.
 double PlanArea2(V3 a, V3 b, V3 c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); }
 
-uint64_t EdgeKey(int32_t a, int32_t b) {
-  if (a > b) std::swap(a, b);
-  return (uint64_t(uint32_t(a)) << 32) | uint32_t(b);
+// Calls `visit(v, w, uses, face)` for every side {v, w} (v <= w) of the
+// model's valid faces, by v then w: `uses` is the number of faces that
+// have it, `face` the first of them. It works vertex by vertex over the
+// faces around each, so no list of all sides has to be sorted.
+template <class Visit>
+void ForEachSide(const MxStdModel& model, Visit visit) {
+  std::vector<uint32_t> seen(std::size_t(model.FaceCount()), 0);
+  std::vector<std::pair<int32_t, int32_t>> sides;  // w, face
+  for (int32_t v = 0; v < model.VertexCount(); ++v) {
+    sides.clear();
+    for (int32_t f : model.FacesAround(v)) {
+      // A face with a repeated corner is listed once per corner.
+      if (seen[std::size_t(f)] == uint32_t(v) + 1) continue;
+      seen[std::size_t(f)] = uint32_t(v) + 1;
+      const MxFace& face = model.Face(f);
+      for (int k = 0; k < 3; ++k) {
+        int32_t a = face.v[k], b = face.v[(k + 1) % 3];
+        if (std::min(a, b) == v) sides.push_back({std::max(a, b), f});
+      }
+    }
+    std::sort(sides.begin(), sides.end());
+    for (std::size_t i = 0; i < sides.size();) {
+      std::size_t j = i + 1;
+      while (j < sides.size() && sides[j].first == sides[i].first) ++j;
+      visit(v, sides[i].first, j - i, sides[i].second);
+      i = j;
+    }
+  }
 }
 
 }  // namespace
@@ -38,7 +63,7 @@ void MxQSlim::Initialize() {
     if (model_->Vertex(i).used) sx += model_->Vertex(i).x, sy += model_->Vertex(i).y, sz += model_->Vertex(i).z, ++used;
   if (used) cx_ = sx / used, cy_ = sy / used, cz_ = sz / used;
 
-  std::vector<std::pair<uint64_t, int32_t>> sides;  // edge key, face
+  model_->BuildNeighbours();
   for (int32_t f = 0; f < model_->FaceCount(); ++f) {
     const MxFace& face = model_->Face(f);
     if (!face.valid) continue;
@@ -46,7 +71,6 @@ void MxQSlim::Initialize() {
     for (int k = 0; k < 3; ++k) Local(face.v[k], &p[k].x, &p[k].y, &p[k].z);
     V3 normal = Cross(Sub(p[1], p[0]), Sub(p[2], p[0]));
     double length = Norm(normal);
-    for (int k = 0; k < 3; ++k) sides.push_back({EdgeKey(face.v[k], face.v[(k + 1) % 3]), f});
     if (!(length > 0)) continue;
     normal = {normal.x / length, normal.y / length, normal.z / length};
     double weight = weightingPolicy == 1 ? length / 2 : 1.0;
@@ -56,13 +80,9 @@ void MxQSlim::Initialize() {
 
   // A side used by one face lies on the boundary: a plane through it at
   // right angles to the face holds it in place.
-  std::sort(sides.begin(), sides.end());
-  for (std::size_t i = 0; i < sides.size(); ++i) {
-    bool single = (i == 0 || sides[i - 1].first != sides[i].first) &&
-                  (i + 1 == sides.size() || sides[i + 1].first != sides[i].first);
-    if (!single) continue;
-    int32_t a = int32_t(sides[i].first >> 32), b = int32_t(uint32_t(sides[i].first));
-    const MxFace& face = model_->Face(sides[i].second);
+  ForEachSide(*model_, [&](int32_t a, int32_t b, std::size_t uses, int32_t f) {
+    if (uses != 1) return;
+    const MxFace& face = model_->Face(f);
     V3 p[3];
     for (int k = 0; k < 3; ++k) Local(face.v[k], &p[k].x, &p[k].y, &p[k].z);
     V3 normal = Cross(Sub(p[1], p[0]), Sub(p[2], p[0]));
@@ -72,7 +92,7 @@ void MxQSlim::Initialize() {
     V3 side = Sub(pb, pa);
     V3 m = Cross(side, normal);
     double length = Norm(m);
-    if (!(length > 0)) continue;
+    if (!(length > 0)) return;
     m = {m.x / length, m.y / length, m.z / length};
     double weight = boundaryWeight * (weightingPolicy == 1 ? Dot(side, side) : 1.0);
     MxQuadric q = MxQuadric::FromPlane(m.x, m.y, m.z, -Dot(m, pa), weight);
@@ -80,39 +100,27 @@ void MxQSlim::Initialize() {
     q.weight = 0;
     quadrics_[std::size_t(a)] += q;
     quadrics_[std::size_t(b)] += q;
-  }
+  });
 }
 
 void MxEdgeQSlim::Initialize() {
   MxQSlim::Initialize();
-  model_->BuildNeighbours();
   int n = model_->VertexCount();
-  pairsAround_.assign(std::size_t(n), {});
   boundary_.assign(std::size_t(n), 0);
   farMark_.assign(std::size_t(n), 0);
   stamp_ = 0;
-  std::vector<uint64_t> keys;
-  for (int32_t f = 0; f < model_->FaceCount(); ++f) {
-    const MxFace& face = model_->Face(f);
-    if (!face.valid) continue;
-    for (int k = 0; k < 3; ++k) keys.push_back(EdgeKey(face.v[k], face.v[(k + 1) % 3]));
-  }
-  std::sort(keys.begin(), keys.end());
   pairs_.clear();
-  for (std::size_t i = 0; i < keys.size();) {
-    std::size_t j = i;
-    while (j < keys.size() && keys[j] == keys[i]) ++j;
-    MxEdgePair pair{};
-    pair.v[0] = int32_t(keys[i] >> 32);
-    pair.v[1] = int32_t(uint32_t(keys[i]));
-    if (j - i == 1) boundary_[std::size_t(pair.v[0])] = boundary_[std::size_t(pair.v[1])] = 1;
-    if (pair.v[0] != pair.v[1]) {
-      int32_t id = int32_t(pairs_.size());
-      pairs_.push_back(pair);
-      pairsAround_[std::size_t(pair.v[0])].push_back(id);
-      pairsAround_[std::size_t(pair.v[1])].push_back(id);
-    }
-    i = j;
+  std::vector<uint32_t> counts(std::size_t(n), 0);
+  ForEachSide(*model_, [&](int32_t a, int32_t b, std::size_t uses, int32_t) {
+    if (uses == 1) boundary_[std::size_t(a)] = boundary_[std::size_t(b)] = 1;
+    if (a == b) return;
+    pairs_.push_back({{a, b}, -1});
+    ++counts[std::size_t(a)], ++counts[std::size_t(b)];
+  });
+  pairsAround_.Reset(counts);
+  for (int32_t id = 0; id < int32_t(pairs_.size()); ++id) {
+    pairsAround_.Push(pairs_[std::size_t(id)].v[0], id);
+    pairsAround_.Push(pairs_[std::size_t(id)].v[1], id);
   }
   heap_ = MxHeap();
   heap_.Resize(pairs_.size());
@@ -124,9 +132,10 @@ void MxEdgeQSlim::SetVerticalBound(double bound) {
   bound_ = bound;
 }
 
-void MxEdgeQSlim::Evaluate(int32_t id) {
-  MxEdgePair& pair = pairs_[std::size_t(id)];
-  int32_t a = pair.v[0], b = pair.v[1];
+MxEdgePair MxEdgeQSlim::Place(int32_t id) const {
+  MxEdgePair pair{};
+  int32_t a = pairs_[std::size_t(id)].v[0], b = pairs_[std::size_t(id)].v[1];
+  pair.v[0] = a, pair.v[1] = b;
   MxQuadric q = quadrics_[std::size_t(a)];
   q += quadrics_[std::size_t(b)];
   V3 pa, pb;
@@ -186,14 +195,53 @@ void MxEdgeQSlim::Evaluate(int32_t id) {
     }
   }
   pair.cost = value;
-  // A rise is left for later: the heap keeps the old, lower cost and the
-  // pair is put right when it comes to the top (see Decimate), which spares
-  // most sifts and keeps the order exact.
-  if (!heap_.Contains(id) || value < heap_.CostOf(id)) heap_.Set(id, value);
+  return pair;
 }
 
-bool MxEdgeQSlim::Overlaps(const MxEdgePair& pair, const std::vector<int32_t>& facesA,
-                           const std::vector<int32_t>& facesB) {
+void MxEdgeQSlim::Evaluate(int32_t id) {
+  double cost = Place(id).cost;
+  // Rises too are set now, near the pair's place in the heap. Leaving them
+  // for when the pair reaches the top (three times as many tops as
+  // collapses on a terrain) cost a placement of a cold pair and a sift from
+  // the root for each.
+  if (pairs_[std::size_t(id)].key != cost) HeapSet(id, cost);
+}
+
+void MxEdgeQSlim::HeapSet(int32_t id, double cost) {
+  heap_.Set(id, cost);
+  pairs_[std::size_t(id)].key = cost;
+}
+
+void MxEdgeQSlim::HeapRemove(int32_t id) {
+  heap_.Remove(id);
+  pairs_[std::size_t(id)].key = -1;
+}
+
+void MxEdgeQSlim::PrefetchStar(int32_t a, int32_t b) const {
+  for (int32_t v : {a, b})
+    for (int32_t f : model_->FacesAround(v)) __builtin_prefetch(&model_->Face(f));
+  for (int32_t v : {a, b})
+    for (int32_t r : pairsAround_.Items(v)) __builtin_prefetch(&pairs_[std::size_t(r)]);
+  for (int32_t v : {a, b})
+    for (int32_t f : model_->FacesAround(v))
+      for (int32_t corner : model_->Face(f).v) __builtin_prefetch(&model_->Vertex(corner));
+}
+
+void MxEdgeQSlim::PrefetchEnd(int32_t vertex) const {
+  const char* q = reinterpret_cast<const char*>(&quadrics_[std::size_t(vertex)]);
+  __builtin_prefetch(q);
+  __builtin_prefetch(q + 64);
+  __builtin_prefetch(q + sizeof(MxQuadric) - 1);
+  __builtin_prefetch(&model_->Vertex(vertex));
+}
+
+bool MxEdgeQSlim::Overlaps(const MxEdgePair& pair, std::span<const int32_t> facesA,
+                           std::span<const int32_t> facesB) {
+  return FoldTest(pair, facesA, facesB, nullptr);
+}
+
+bool MxEdgeQSlim::FoldTest(const MxEdgePair& pair, std::span<const int32_t> facesA, std::span<const int32_t> facesB,
+                           StarPlan* plan) {
   int32_t a = pair.v[0], b = pair.v[1];
   if (model_->Vertex(a).tag == '1' || model_->Vertex(b).tag == '1') return true;
   V3 target{pair.target[0], pair.target[1], pair.target[2]};
@@ -201,16 +249,33 @@ bool MxEdgeQSlim::Overlaps(const MxEdgePair& pair, const std::vector<int32_t>& f
     int32_t moving = side == 0 ? a : b;
     for (int32_t f : side == 0 ? facesA : facesB) {
       const MxFace& face = model_->Face(f);
-      if (!face.valid || (face.Has(a) && face.Has(b))) continue;  // it vanishes
-      int k = face.v[0] == moving ? 0 : face.v[1] == moving ? 1 : face.v[2] == moving ? 2 : -1;
-      if (k < 0) {
-        ZnConsolePrint("\nInternal error in MxEdgeQSlim::Overlaps().\n");
-        k = 2;
-      }
+      if (!face.valid) continue;
+      bool hasA = face.Has(a), hasB = face.Has(b);
+      if (hasA && hasB && !plan) continue;  // it vanishes
       V3 before[3], after[3];
       for (int i = 0; i < 3; ++i) {
         const MxVertex& v = model_->Vertex(face.v[i]);
         before[i] = after[i] = {v.x, v.y, v.z};
+      }
+      // Each face of the star once: b's faces that have a were a's.
+      if (plan && (side == 0 || !hasA)) {
+        plan->before += std::abs(PlanArea2(before[0], before[1], before[2]));
+        if (!(hasA && hasB)) {
+          V3 moved[3];
+          for (int i = 0; i < 3; ++i) moved[i] = face.v[i] == a || face.v[i] == b ? target : before[i];
+          plan->after += std::abs(PlanArea2(moved[0], moved[1], moved[2]));
+          if (plan->triangles) {
+            MxTriangle t;
+            for (int i = 0; i < 3; ++i) t[std::size_t(i)] = {moved[i].x, moved[i].y, moved[i].z};
+            plan->triangles->push_back(t);
+          }
+        }
+      }
+      if (hasA && hasB) continue;  // it vanishes
+      int k = face.v[0] == moving ? 0 : face.v[1] == moving ? 1 : face.v[2] == moving ? 2 : -1;
+      if (k < 0) {
+        ZnConsolePrint("\nInternal error in MxEdgeQSlim::Overlaps().\n");
+        k = 2;
       }
       after[k] = target;
       V3 nb = Cross(Sub(before[1], before[0]), Sub(before[2], before[0]));
@@ -239,75 +304,47 @@ bool MxEdgeQSlim::Overlaps(const MxEdgePair& pair, const std::vector<int32_t>& f
   return false;
 }
 
-bool MxEdgeQSlim::KeepsPlanArea(const MxEdgePair& pair, std::vector<MxTriangle>* after) {
-  int32_t a = pair.v[0], b = pair.v[1];
-  after->clear();
-  double before = 0, now = 0;
-  for (int side = 0; side < 2; ++side)
-    for (int32_t f : model_->FacesAround(side == 0 ? a : b)) {
-      const MxFace& face = model_->Face(f);
-      if (!face.valid || (side == 1 && face.Has(a))) continue;  // each face once
-      V3 p[3];
-      for (int i = 0; i < 3; ++i) {
-        const MxVertex& v = model_->Vertex(face.v[i]);
-        p[i] = {v.x, v.y, v.z};
-      }
-      before += std::abs(PlanArea2(p[0], p[1], p[2]));
-      if (face.Has(a) && face.Has(b)) continue;
-      MxTriangle t;
-      for (int i = 0; i < 3; ++i) {
-        if (face.v[i] == a || face.v[i] == b) p[i] = {pair.target[0], pair.target[1], pair.target[2]};
-        t[std::size_t(i)] = {p[i].x, p[i].y, p[i].z};
-      }
-      now += std::abs(PlanArea2(p[0], p[1], p[2]));
-      after->push_back(t);
-    }
-  return std::abs(before - now) <= 1e-9 * before + 1e-300;
-}
-
-void MxEdgeQSlim::Apply(int32_t id) {
-  MxEdgePair pair = pairs_[std::size_t(id)];
+void MxEdgeQSlim::Apply(const MxEdgePair& pair, int32_t id) {
   int32_t a = pair.v[0], b = pair.v[1];
   model_->Collapse(a, b, pair.target[0], pair.target[1], pair.target[2]);
   quadrics_[std::size_t(a)] += quadrics_[std::size_t(b)];
   boundary_[std::size_t(a)] = boundary_[std::size_t(a)] || boundary_[std::size_t(b)];
 
-  auto unlist = [&](int32_t vertex, int32_t item) {
-    auto& list = pairsAround_[std::size_t(vertex)];
-    auto at = std::find(list.begin(), list.end(), item);
-    if (at != list.end()) {
-      *at = list.back();
-      list.pop_back();
-    }
-  };
-  unlist(a, id);
-  std::vector<int32_t> moving = std::move(pairsAround_[std::size_t(b)]);
-  pairsAround_[std::size_t(b)].clear();
+  pairsAround_.Erase(a, id);
   // The far ends of a's pairs, marked so b's pairs that duplicate one
   // are found without a search.
   if (++stamp_ == 0) {
     std::fill(farMark_.begin(), farMark_.end(), 0);
     stamp_ = 1;
   }
-  for (int32_t r : pairsAround_[std::size_t(a)]) {
-    const MxEdgePair& p = pairs_[std::size_t(r)];
-    farMark_[std::size_t(p.v[0] == a ? p.v[1] : p.v[0])] = stamp_;
+  for (int32_t r : pairsAround_.Items(a)) {
+    const auto& p = pairs_[std::size_t(r)];
+    int32_t far = p.v[0] == a ? p.v[1] : p.v[0];
+    farMark_[std::size_t(far)] = stamp_;
+    PrefetchEnd(far);
+    heap_.PrefetchItem(r);
   }
-  for (int32_t q : moving) {
+  // By index: pushes to a's list may move the lists.
+  for (std::size_t i = 0; i < pairsAround_.Size(b); ++i) {
+    int32_t q = pairsAround_.Items(b)[i];
     if (q == id) continue;
-    MxEdgePair& other = pairs_[std::size_t(q)];
+    auto& other = pairs_[std::size_t(q)];
     int32_t far = other.v[0] == b ? other.v[1] : other.v[0];
     bool duplicate = far == a || farMark_[std::size_t(far)] == stamp_;
     if (duplicate) {
-      heap_.Remove(q);
-      unlist(far, q);
-      if (far == a) unlist(a, q);
+      HeapRemove(q);
+      pairsAround_.Erase(far, q);
+      if (far == a) pairsAround_.Erase(a, q);
       continue;
     }
     (other.v[0] == b ? other.v[0] : other.v[1]) = a;
-    pairsAround_[std::size_t(a)].push_back(q);
+    pairsAround_.Push(a, q);
+    PrefetchEnd(far);
+    heap_.PrefetchItem(q);
   }
-  for (int32_t q : pairsAround_[std::size_t(a)]) Evaluate(q);
+  pairsAround_.Release(b);
+  for (int32_t q : pairsAround_.Items(a)) heap_.PrefetchPlace(q);
+  for (int32_t q : pairsAround_.Items(a)) Evaluate(q);
 }
 
 int MxEdgeQSlim::Decimate(int targetFaces, double maxCost) {
@@ -315,18 +352,28 @@ int MxEdgeQSlim::Decimate(int targetFaces, double maxCost) {
   popped = refusedFold = refusedDegree = refusedArea = refusedGuard = 0;
   std::vector<MxTriangle> after;
   while (model_->ValidFaceCount() > targetFaces && !heap_.Empty()) {
-    if (heap_.TopCost() > maxCost) break;
-    int32_t top = heap_.Top();
-    if (pairs_[std::size_t(top)].cost > heap_.TopCost()) {
-      heap_.Set(top, pairs_[std::size_t(top)].cost);
+    int32_t id = heap_.Top();
+    // The exact cost: the heap orders by a float of it.
+    if (pairs_[std::size_t(id)].key > maxCost) break;
+    MxEdgePair pair = Place(id);
+    // A cost that moved without an evaluation (the degree penalty counts
+    // faces that neighbouring collapses remove) is put right first.
+    if (pair.cost > pairs_[std::size_t(id)].key) {
+      HeapSet(id, pair.cost);
       continue;
     }
-    int32_t id = heap_.Pop();
+    HeapRemove(id);
     ++popped;
-    const MxEdgePair& pair = pairs_[std::size_t(id)];
+    // The next top is most often the next pair taken: its record is read
+    // while this collapse is worked out, its ends before it is applied.
+    if (!heap_.Empty()) __builtin_prefetch(&pairs_[std::size_t(heap_.Top())]);
     int32_t a = pair.v[0], b = pair.v[1];
     if (a == b || !model_->Vertex(a).used || !model_->Vertex(b).used) continue;
-    if (Overlaps(pair, model_->FacesAround(a), model_->FacesAround(b))) {
+    PrefetchStar(a, b);
+    StarPlan plan;
+    after.clear();
+    if (guard_) plan.triangles = &after;
+    if (FoldTest(pair, model_->FacesAround(a), model_->FacesAround(b), &plan)) {
       ++refusedFold;
       continue;
     }
@@ -336,16 +383,33 @@ int MxEdgeQSlim::Decimate(int targetFaces, double maxCost) {
       ++refusedDegree;
       continue;
     }
-    if (!KeepsPlanArea(pair, &after)) {
+    // The star's plan area must stay as it was, or the outline or a
+    // neighbour would be overlapped.
+    if (!(std::abs(plan.before - plan.after) <= 1e-9 * plan.before + 1e-300)) {
       ++refusedArea;
       continue;
     }
-    if (guard_ && !guard_->Within(after, bound_)) {
+    if (guard_ && !guard_->StarWithin(after, {pair.target[0], pair.target[1], pair.target[2]}, bound_)) {
       ++refusedGuard;
       continue;
     }
-    Apply(id);
+    if (!heap_.Empty()) {
+      const PairRecord& next = pairs_[std::size_t(heap_.Top())];
+      for (int32_t end : next.v) {
+        PrefetchEnd(end);
+        model_->PrefetchAroundRecord(end);
+        pairsAround_.PrefetchRecord(end);
+      }
+    }
+    Apply(pair, id);
     ++made;
+    if (!heap_.Empty()) {
+      const PairRecord& next = pairs_[std::size_t(heap_.Top())];
+      for (int32_t end : next.v) {
+        model_->PrefetchAround(end);
+        pairsAround_.PrefetchItems(end);
+      }
+    }
   }
   return made;
 }

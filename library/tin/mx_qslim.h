@@ -14,10 +14,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "tin/mx_heap.h"
 #include "tin/mx_model.h"
+#include "tin/mx_slot_lists.h"
 #include "tin/mx_quadric.h"
 #include "tin/mx_vertical_guard.h"
 
@@ -65,6 +67,7 @@ class MxQSlim : public MxStdSlim {
   double cx_ = 0, cy_ = 0, cz_ = 0;
 };
 
+// A candidate collapse: its ends, where the survivor goes and the cost.
 struct MxEdgePair {
   int32_t v[2];
   double target[3];  // in model coordinates
@@ -80,7 +83,7 @@ class MxEdgeQSlim : public MxQSlim {
   // True when the collapse must be refused: a constrained end, or a face
   // around either end whose normal would turn by 90 degrees or more (or,
   // here, that would turn over in plan).
-  bool Overlaps(const MxEdgePair& pair, const std::vector<int32_t>& facesA, const std::vector<int32_t>& facesB);
+  bool Overlaps(const MxEdgePair& pair, std::span<const int32_t> facesA, std::span<const int32_t> facesB);
   // Refuse every collapse that would move the surface more than `bound`
   // vertically from the model as it is now.
   void SetVerticalBound(double bound);
@@ -92,12 +95,39 @@ class MxEdgeQSlim : public MxQSlim {
   long popped = 0, refusedFold = 0, refusedDegree = 0, refusedArea = 0, refusedGuard = 0;
 
  private:
+  // The pair's target and cost from its ends' quadrics as they are now.
+  MxEdgePair Place(int32_t pair) const;
   void Evaluate(int32_t pair);
-  void Apply(int32_t pair);
-  bool KeepsPlanArea(const MxEdgePair& pair, std::vector<MxTriangle>* after);
+  // Starts the loads the next steps need, so their cache misses overlap
+  // instead of following one another.
+  void PrefetchStar(int32_t a, int32_t b) const;
+  void PrefetchEnd(int32_t vertex) const;
+  void Apply(const MxEdgePair& pair, int32_t id);
+  // The star's plan area before and after a collapse, and the triangles
+  // it would leave (for the vertical guard).
+  struct StarPlan {
+    double before = 0, after = 0;
+    std::vector<MxTriangle>* triangles = nullptr;
+  };
+  // Overlaps, also summing the plan areas in the same pass.
+  bool FoldTest(const MxEdgePair& pair, std::span<const int32_t> facesA, std::span<const int32_t> facesB,
+                StarPlan* plan);
 
-  std::vector<MxEdgePair> pairs_;
-  std::vector<std::vector<int32_t>> pairsAround_;
+  // Heap changes go through these, which keep `key` in step.
+  void HeapSet(int32_t pair, double cost);
+  void HeapRemove(int32_t pair);
+
+  // The target is not kept: it is placed again when the pair reaches the
+  // top, which gives the same figures (nothing it depends on changes
+  // without the pair being evaluated again). The heap's cost is kept
+  // beside the ends, so a re-evaluation, which mostly finds a rise and
+  // leaves the heap alone, reads no heap memory.
+  struct PairRecord {
+    int32_t v[2];
+    double key;  // the cost the heap holds; negative when not in the heap
+  };
+  std::vector<PairRecord> pairs_;
+  MxSlotLists pairsAround_;
   std::vector<uint8_t> boundary_;
   std::vector<uint32_t> farMark_;
   uint32_t stamp_ = 0;

@@ -122,6 +122,22 @@ bool MxVerticalGuard::ElevationAt(double x, double y, double* z) const {
   return true;
 }
 
+bool MxVerticalGuard::VerticesUnderWithin(const MxTriangle& t, double bound) const {
+  int cx0, cy0, cx1, cy1;
+  CellRange(std::min({t[0].x, t[1].x, t[2].x}), std::min({t[0].y, t[1].y, t[2].y}),
+            std::max({t[0].x, t[1].x, t[2].x}), std::max({t[0].y, t[1].y, t[2].y}), &cx0, &cy0, &cx1, &cy1);
+  for (int cy = cy0; cy <= cy1; ++cy)
+    for (int cx = cx0; cx <= cx1; ++cx) {
+      std::size_t cell = std::size_t(cy) * std::size_t(nx_) + std::size_t(cx);
+      for (int32_t i = vertexStart_[cell]; i < vertexStart_[cell + 1]; ++i) {
+        const MxPoint& v = vertices_[std::size_t(vertexItems_[std::size_t(i)])];
+        if (Contains(t[0], t[1], t[2], v.x, v.y) && std::abs(PlaneAt(t[0], t[1], t[2], v.x, v.y) - v.z) > bound)
+          return false;
+      }
+    }
+  return true;
+}
+
 bool MxVerticalGuard::Within(const std::vector<MxTriangle>& triangles, double bound) {
   for (const MxTriangle& t : triangles) {
     // The new corners over the original surface.
@@ -130,21 +146,49 @@ bool MxVerticalGuard::Within(const std::vector<MxTriangle>& triangles, double bo
       if (ElevationAt(p.x, p.y, &z) && std::abs(z - p.z) > bound) return false;
     }
     // The original vertices under the triangle.
-    int cx0, cy0, cx1, cy1;
-    CellRange(std::min({t[0].x, t[1].x, t[2].x}), std::min({t[0].y, t[1].y, t[2].y}),
-              std::max({t[0].x, t[1].x, t[2].x}), std::max({t[0].y, t[1].y, t[2].y}), &cx0, &cy0, &cx1, &cy1);
-    for (int cy = cy0; cy <= cy1; ++cy)
-      for (int cx = cx0; cx <= cx1; ++cx) {
-        std::size_t cell = std::size_t(cy) * std::size_t(nx_) + std::size_t(cx);
-        for (int32_t i = vertexStart_[cell]; i < vertexStart_[cell + 1]; ++i) {
-          const MxPoint& v = vertices_[std::size_t(vertexItems_[std::size_t(i)])];
-          if (Contains(t[0], t[1], t[2], v.x, v.y) && std::abs(PlaneAt(t[0], t[1], t[2], v.x, v.y) - v.z) > bound)
-            return false;
-        }
-      }
+    if (!VerticesUnderWithin(t, bound)) return false;
     for (int k = 0; k < 3; ++k)
       if (!EdgeWithin(t[std::size_t(k)], t[std::size_t((k + 1) % 3)], bound)) return false;
   }
+  return true;
+}
+
+bool MxVerticalGuard::StarWithin(const std::vector<MxTriangle>& triangles, const MxPoint& centre, double bound) {
+  double z;
+  if (ElevationAt(centre.x, centre.y, &z) && std::abs(z - centre.z) > bound) return false;
+  auto isCentre = [&](const MxPoint& p) { return p.x == centre.x && p.y == centre.y && p.z == centre.z; };
+  // Each edge from the centre once, though two triangles share it.
+  checked_.clear();
+  for (const MxTriangle& t : triangles) {
+    if (!VerticesUnderWithin(t, bound)) return false;
+    for (int k = 0; k < 3; ++k) {
+      const MxPoint &p = t[std::size_t(k)], &q = t[std::size_t((k + 1) % 3)];
+      bool fromCentre = isCentre(p), toCentre = isCentre(q);
+      if (fromCentre == toCentre) {
+        // An outer edge, unless the fan is not a fan (no corner at the
+        // centre): then nothing is known about it.
+        if (!fromCentre && !isCentre(t[std::size_t((k + 2) % 3)]) && !EdgeWithin(p, q, bound)) return false;
+        continue;
+      }
+      const MxPoint& far = fromCentre ? q : p;
+      bool seen = false;
+      for (const MxPoint& c : checked_) seen = seen || (c.x == far.x && c.y == far.y && c.z == far.z);
+      if (seen) continue;
+      checked_.push_back(far);
+      if (!EdgeWithin(p, q, bound)) return false;
+    }
+  }
+  return true;
+}
+
+template <class Visit>
+bool MxVerticalGuard::ForCells(int cx0, int cy0, int cx1, int cy1, Visit visit) const {
+  for (int cy = cy0; cy <= cy1; ++cy)
+    for (int cx = cx0; cx <= cx1; ++cx) {
+      std::size_t cell = std::size_t(cy) * std::size_t(nx_) + std::size_t(cx);
+      for (int32_t i = faceStart_[cell]; i < faceStart_[cell + 1]; ++i)
+        if (!visit(faceItems_[std::size_t(i)])) return false;
+    }
   return true;
 }
 
@@ -154,40 +198,42 @@ bool MxVerticalGuard::EdgeWithin(const MxPoint& p, const MxPoint& q, double boun
     stamp_ = 1;
   }
   double dx = q.x - p.x, dy = q.y - p.y;
-  double length = std::sqrt(dx * dx + dy * dy);
-  // Cells along the edge, with their neighbours, so no cell the edge
-  // clips is missed between two samples.
-  int steps = int(std::min(length / (cell_ / 2), 1e7)) + 1;
-  int lastCell = -1;
-  for (int s = 0; s <= steps; ++s) {
-    double t = double(s) / steps;
-    int centre = int(Cell(p.x + t * dx, p.y + t * dy));
-    if (centre == lastCell) continue;
-    lastCell = centre;
-    int ccx = centre % nx_, ccy = centre / nx_;
-    for (int cy = std::max(ccy - 1, 0); cy <= std::min(ccy + 1, ny_ - 1); ++cy)
-      for (int cx = std::max(ccx - 1, 0); cx <= std::min(ccx + 1, nx_ - 1); ++cx) {
-        std::size_t cell = std::size_t(cy) * std::size_t(nx_) + std::size_t(cx);
-        for (int32_t i = faceStart_[cell]; i < faceStart_[cell + 1]; ++i) {
-          int32_t f = faceItems_[std::size_t(i)];
-          if (faceStamp_[std::size_t(f)] == stamp_) continue;
-          faceStamp_[std::size_t(f)] = stamp_;
-          const auto& c = faces_[std::size_t(f)];
-          for (int k = 0; k < 3; ++k) {
-            const MxPoint& u = vertices_[std::size_t(c[std::size_t(k)])];
-            const MxPoint& v = vertices_[std::size_t(c[std::size_t((k + 1) % 3)])];
-            double ex = v.x - u.x, ey = v.y - u.y;
-            double den = dx * ey - dy * ex;
-            if (den == 0) continue;
-            double wx = u.x - p.x, wy = u.y - p.y;
-            double a = (wx * ey - wy * ex) / den;  // along the new edge
-            double b = (wx * dy - wy * dx) / den;  // along the original side
-            if (a < 0 || a > 1 || b < 0 || b > 1) continue;
-            double zn = p.z + a * (q.z - p.z), zo = u.z + b * (v.z - u.z);
-            if (std::abs(zn - zo) > bound) return false;
-          }
-        }
-      }
+  auto crossings = [&](int32_t f) {
+    if (faceStamp_[std::size_t(f)] == stamp_) return true;
+    faceStamp_[std::size_t(f)] = stamp_;
+    const auto& c = faces_[std::size_t(f)];
+    for (int k = 0; k < 3; ++k) {
+      const MxPoint& u = vertices_[std::size_t(c[std::size_t(k)])];
+      const MxPoint& v = vertices_[std::size_t(c[std::size_t((k + 1) % 3)])];
+      double ex = v.x - u.x, ey = v.y - u.y;
+      double den = dx * ey - dy * ex;
+      if (den == 0) continue;
+      double wx = u.x - p.x, wy = u.y - p.y;
+      double a = (wx * ey - wy * ex) / den;  // along the new edge
+      double b = (wx * dy - wy * dx) / den;  // along the original side
+      if (a < 0 || a > 1 || b < 0 || b > 1) continue;
+      double zn = p.z + a * (q.z - p.z), zo = u.z + b * (v.z - u.z);
+      if (std::abs(zn - zo) > bound) return false;
+    }
+    return true;
+  };
+  // A crossing lies in the cell of its row that the edge passes through
+  // there, and its face is listed in that cell. So row by row: the part of
+  // the edge within the row (widened a little against rounding), and the
+  // cells under that part.
+  int r0, c0, r1, c1;
+  CellRange(std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y), &c0, &r0, &c1, &r1);
+  if (r0 == r1 || dy == 0) return ForCells(c0, r0, c1, r1, crossings);
+  double margin = 1e-6 * cell_ + 1e-12 * (std::abs(x0_) + std::abs(y0_) + std::abs(p.x) + std::abs(p.y));
+  for (int row = r0; row <= r1; ++row) {
+    double yLow = row == r0 ? std::min(p.y, q.y) : y0_ + row * cell_ - margin;
+    double yHigh = row == r1 ? std::max(p.y, q.y) : y0_ + (row + 1) * cell_ + margin;
+    double xa = p.x + (yLow - p.y) / dy * dx, xb = p.x + (yHigh - p.y) / dy * dx;
+    double xLow = std::max(std::min(xa, xb) - margin, std::min(p.x, q.x));
+    double xHigh = std::min(std::max(xa, xb) + margin, std::max(p.x, q.x));
+    int cx0, cx1, unused0, unused1;
+    CellRange(xLow, yLow, xHigh, yHigh, &cx0, &unused0, &cx1, &unused1);
+    if (!ForCells(cx0, row, cx1, row, crossings)) return false;
   }
   return true;
 }

@@ -26,6 +26,11 @@ class MxVerticalGuard {
   // True when every triangle stays within `bound` of the original in
   // elevation over its whole plan area.
   bool Within(const std::vector<MxTriangle>& triangles, double bound);
+  // The same for the fan a collapse leaves around its new vertex `centre`,
+  // on a surface already within the bound: only what the collapse changed
+  // is checked (the centre, the original vertices under the fan, the edges
+  // from the centre); the fan's outer edges and corners are as they were.
+  bool StarWithin(const std::vector<MxTriangle>& triangles, const MxPoint& centre, double bound);
   // The original face under (x, y), -1 when none.
   int32_t FaceAt(double x, double y) const;
   // The original surface's elevation at (x, y); false outside it.
@@ -34,7 +39,11 @@ class MxVerticalGuard {
  private:
   int64_t Cell(double x, double y) const;
   void CellRange(double x0, double y0, double x1, double y1, int* cx0, int* cy0, int* cx1, int* cy1) const;
+  bool VerticesUnderWithin(const MxTriangle& t, double bound) const;
   bool EdgeWithin(const MxPoint& p, const MxPoint& q, double bound);
+  // The original faces listed in the cells from (x0, y0) to (x1, y1).
+  template <class Visit>
+  bool ForCells(int cx0, int cy0, int cx1, int cy1, Visit visit) const;
 
   std::vector<MxPoint> vertices_;
   std::vector<std::array<int32_t, 3>> faces_;
@@ -44,4 +53,5 @@ class MxVerticalGuard {
   std::vector<int32_t> vertexStart_, vertexItems_, faceStart_, faceItems_;
   std::vector<uint32_t> faceStamp_;
   uint32_t stamp_ = 0;
+  std::vector<MxPoint> checked_;
 };

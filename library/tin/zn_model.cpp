@@ -1,6 +1,7 @@
 #include "tin/zn_model.h"
 
 #include <cmath>
+#include <new>
 #include <numbers>
 #include <vector>
 
@@ -110,7 +111,32 @@ ZnModel::ZnModel(int coordinates) {
   points_.SetPlanar(coordinates < 3);
 }
 
-ZnModel::~ZnModel() = default;
+void ZnModel::UsePoolsWhenLarge() {
+  // A solid of a million facets has millions of small elements: past a few
+  // thousand they come from pools rather than one heap block each. A small
+  // model stays on the heap, as a pool's first row alone is 320 KB.
+  if (edgePool_ || (shapes_.GetCount() < kPooledFrom && edges_.GetCount() < kPooledFrom)) return;
+  UsePools();
+}
+
+void ZnModel::UsePools() {
+  if (edgePool_) return;
+  MakePools(sizeof(ZnPoint), sizeof(ZnEdge), sizeof(ZnShape));
+  linkPool_ = std::make_unique<ZnAllocator>(sizeof(ZnObject));
+}
+
+// The edges hold links from the link pool, which goes before the base's
+// destructor would empty the lists.
+ZnModel::~ZnModel() {
+  shapes_.Clear();
+  edges_.Clear();
+  points_.ClearAll();
+}
+
+std::size_t ZnModel::GetMemoryUsed() const {
+  return ZnBasicModel::GetMemoryUsed() - sizeof(ZnBasicModel) + sizeof(*this) +
+         (linkPool_ ? linkPool_->GetMemoryUsed() : 0);
+}
 
 void ZnModel::InvalidateExtent() {
   extentMin_ = {kInvalidMin, kInvalidMin, kInvalidMin};
@@ -146,8 +172,20 @@ int32_t ZnModel::AddPoint(double x, double y, double z, double factor) {
   if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return 0;
   const double radius = mergeTolerance_ * factor;
   const bool indexed = loadIndex_ && loadIndex_->Usable(radius);
-  if (indexed)
+  if (indexed) {
     if (int32_t id = loadIndex_->FindRecent(x, y, z)) return id;
+    const int32_t merge = loadIndex_->FindMerge(x, y, z);
+    if (merge > 0) return merge;
+    if (merge == ModelLoadIndex::kNone) {
+      // Nothing within the radius: the point is new, as the search would say.
+      ZnPoint* point = NewPoint(x, y, z);
+      if (!point) return 0;
+      int32_t id = points_.Insert(point, radius);
+      loadIndex_->NotePoint(id, x, y, z);
+      loadIndex_->AddToGrid(id, x, y, z);
+      return id;
+    }
+  }
   ZnPoint* point = NewPoint(x, y, z);
   if (!point) return 0;
   point->AddRef();  // held here until the index has answered
@@ -160,6 +198,7 @@ int32_t ZnModel::AddPoint(double x, double y, double z, double factor) {
   }
   point->DropRef();
   if (indexed && id) loadIndex_->NotePoint(id, x, y, z);
+  if (loadIndex_ && id) loadIndex_->AddToGrid(id, x, y, z);
   return id;
 }
 
@@ -168,32 +207,68 @@ void ZnModel::BeginLoadIndex() {
   if (!loadLookups_ || CountPoints() || CountEdges() || points_.GetCount() || edges_.GetCount())
     return;
   loadIndex_ = std::make_unique<ModelLoadIndex>(mergeTolerance_);
+  // The grid compares x, y and z, as the search does for a solid.
+  if (points_.ComparedCoordinates() != 3) loadIndex_->DropGrid();
+  // While the grid answers the merges, the point tree is built only when a
+  // search needs it (the grid's doubtful cases, or first use after the
+  // load): from the points in id order, the tree that inserting them one
+  // by one would give.
+  if (loadIndex_->HasGrid()) points_.SetDelayedBuild(mergeTolerance_, true);
 }
 
 void ZnModel::EndLoadIndex() { loadIndex_.reset(); }
 
+ZnObject* ZnModel::NewShapeLink(int32_t shapeId) {
+  void* storage = linkPool_ ? linkPool_->Allocate() : nullptr;
+  if (!storage) return new ZnObject(shapeId);
+  auto* link = new (storage) ZnObject(shapeId);
+  link->SetPooled(true);
+  return link;
+}
+
 void ZnModel::ConnectShape(ZnEdge* edge, int32_t shapeId, bool fresh) {
   if (!edge) return;
-  if (!fresh) {
-    edge->AddConnect(shapeId);
+  const int32_t edgeId = edge->GetId();
+  const bool crowded = loadIndex_ && loadIndex_->IsCrowdedEdge(edgeId);
+  if (fresh) {
+    int last = edge->shapes.GetCount();
+    if (last && edge->shapes.Get(last) && edge->shapes.Get(last)->GetId() == shapeId) return;
+    if (crowded) loadIndex_->NoteShapeLink(edgeId, shapeId);
+  } else if (crowded) {
+    if (!loadIndex_->NoteShapeLink(edgeId, shapeId)) return;
+  } else if (loadIndex_ && edge->shapes.GetCount() > ModelLoadIndex::kScanLimit) {
+    // An edge shared by very many shapes: searching its list for every
+    // new one would make the load quadratic.
+    std::vector<int32_t> listed;
+    for (int slot = edge->shapes.Next(0); slot; slot = edge->shapes.Next(slot))
+      listed.push_back(edge->shapes.Get(slot)->GetId());
+    loadIndex_->CrowdEdge(edgeId, listed);
+    if (!loadIndex_->NoteShapeLink(edgeId, shapeId)) return;
+  } else if (edge->shapes.FindById(shapeId)) {
     return;
   }
-  int last = edge->shapes.GetCount();
-  if (last && edge->shapes.Get(last) && edge->shapes.Get(last)->GetId() == shapeId) return;
-  edge->shapes.AddToFreeSlot(new ZnObject(shapeId));
+  // A load leaves no holes in the list, so this appends.
+  edge->shapes.AddToFreeSlot(NewShapeLink(shapeId));
 }
 
 // ---- edges --------------------------------------------------------------------
 
-ZnEdge* ZnModel::NewEdge(int32_t a, int32_t b, double value) { return new ZnEdge(a, b, value); }
+ZnEdge* ZnModel::NewEdge(int32_t a, int32_t b, double value) {
+  void* storage = edgePool_ ? edgePool_->Allocate() : nullptr;
+  if (!storage) return new ZnEdge(a, b, value);
+  auto* edge = new (storage) ZnEdge(a, b, value);
+  edge->SetPooled(true);
+  return edge;
+}
 
 int32_t ZnModel::AddEdge(int32_t a, int32_t b, double value) {
   ZnPoint* pa = points_.Get(a);
   ZnPoint* pb = points_.Get(b);
   // An edge needs both ends.
   if (!pa || !pb) return 0;
-  ZnEdge probe(a, b, value);
-  double lower = probe.GetValue(0), higher = probe.GetValue(1), signedValue = probe.GetValue(2);
+  // The new edge's ends and value as ZnEdge reads them back.
+  const int32_t lowerEnd = a < b ? a : b, higherEnd = a < b ? b : a;
+  const double signedValue = a < b ? value : -value;
   if (loadIndex_ && !loadIndex_->HasEdgeTable() &&
       pa->connect.GetCount() > ModelLoadIndex::kScanLimit) {
     // A point with very many edges: scanning them for every new one would
@@ -206,7 +281,7 @@ int32_t ZnModel::AddEdge(int32_t a, int32_t b, double value) {
   if (loadIndex_ && loadIndex_->HasEdgeTable()) {
     // The first equal edge in the order of the scan below: during a load
     // into an empty model a point lists its edges in the order they were made.
-    for (int32_t id = loadIndex_->FirstEdge(probe.Lower(), probe.Higher()); id;
+    for (int32_t id = loadIndex_->FirstEdge(lowerEnd, higherEnd); id;
          id = loadIndex_->NextEdge(id)) {
       const ZnBasicEdge* other = edges_.Get(id);
       if (other && std::fabs(other->GetValue(2) - signedValue) <= 1e-6) return id;
@@ -214,18 +289,17 @@ int32_t ZnModel::AddEdge(int32_t a, int32_t b, double value) {
   } else {
     for (int slot = pa->connect.Next(0); slot; slot = pa->connect.Next(slot)) {
       const ZnBasicEdge* other = edges_.Get(pa->connect.Get(slot));
-      if (!other) continue;
-      if (std::fabs(other->GetValue(0) - lower) <= 1e-6 &&
-          std::fabs(other->GetValue(1) - higher) <= 1e-6 &&
-          std::fabs(other->GetValue(2) - signedValue) <= 1e-6)
-        return pa->connect.Get(slot);
+      // Ends are whole ids: equal within 1e-6 means equal.
+      if (!other || other->Lower() != lowerEnd || other->Higher() != higherEnd) continue;
+      if (std::fabs(other->GetValue(2) - signedValue) <= 1e-6) return pa->connect.Get(slot);
     }
   }
+  UsePoolsWhenLarge();
   ZnEdge* edge = NewEdge(a, b, value);
   int32_t id = edges_.Add(edge);
   edge->SetId(id);
   if (loadIndex_) {
-    if (loadIndex_->HasEdgeTable()) loadIndex_->AddEdge(id, probe.Lower(), probe.Higher());
+    if (loadIndex_->HasEdgeTable()) loadIndex_->AddEdge(id, lowerEnd, higherEnd);
     // A load leaves no holes in the lists: appending is what filling the
     // first free slot would do, without looking for one.
     pa->connect.Add(id);
@@ -263,9 +337,16 @@ void ZnModel::BuildEdgeIndex() {
 
 // ---- shapes -------------------------------------------------------------------
 
-ZnShape* ZnModel::CreateShape() { return new ZnShape(); }
+ZnShape* ZnModel::CreateShape() {
+  void* storage = shapePool_ ? shapePool_->Allocate() : nullptr;
+  if (!storage) return new ZnShape();
+  auto* shape = new (storage) ZnShape();
+  shape->SetPooled(true);
+  return shape;
+}
 
 int32_t ZnModel::AddShape(ZnShape* shape) {
+  UsePoolsWhenLarge();
   int32_t id = shapes_.Add(shape);
   shape->SetId(id);
   for (int slot = shape->edges.Next(0); slot; slot = shape->edges.Next(slot))

@@ -25,6 +25,8 @@ class ZnModel : public ZnBasicModel {
   ~ZnModel() override;
 
   std::size_t GetSize() const override { return sizeof(*this); }
+  // The base's lists and pools plus the pool of edge-to-shape links.
+  std::size_t GetMemoryUsed() const override;
   const char* GetClassName() const override { return "ZnModel"; }
   void DestroyInPlace() override { this->~ZnModel(); }
 
@@ -41,9 +43,11 @@ class ZnModel : public ZnBasicModel {
   // 1 with the face's vertices in order, else 0.
   virtual int GetTriangleVertices(int32_t shapeId, int32_t* p1, int32_t* p2, int32_t* p3);
 
-  // A ZnEdge for two point ids and a value, not yet in the model.
+  // A ZnEdge for two point ids and a value, not yet in the model (from the
+  // edge pool of a large model while it has room).
   virtual ZnEdge* NewEdge(int32_t a, int32_t b, double value);
-  // A ZnShape with its construction defaults, not yet in the model.
+  // A ZnShape with its construction defaults, not yet in the model (from
+  // the shape pool of a large model while it has room).
   virtual ZnShape* CreateShape();
   // 1 with the extent of the shapes (cached until an edge or shape is
   // added), 0 when there is none.
@@ -105,10 +109,20 @@ class ZnModel : public ZnBasicModel {
   // search and the scan of a point's edges (see model_load_index.h).
   void BeginLoadIndex();
   void EndLoadIndex();
-  // Adds a shape id to an edge; `fresh`: the shape was made by this load
-  // step, so only the edge's latest entry can already name it.
+  // Adds a shape id to an edge unless the edge lists it already; `fresh`:
+  // the shape was made by this step, so only the edge's latest entry can
+  // already name it.
   void ConnectShape(ZnEdge* edge, int32_t shapeId, bool fresh);
+  // The object an edge lists for a shape: pooled in a large model, which
+  // holds about two per edge.
+  ZnObject* NewShapeLink(int32_t shapeId);
+  // Makes the element pools once the model has kPooledFrom shapes or edges.
+  void UsePoolsWhenLarge();
+  // Makes them now: for a load whose file holds a large model.
+  void UsePools();
+  static constexpr int kPooledFrom = 4096;
 
+  std::unique_ptr<ZnAllocator> linkPool_;
   std::unique_ptr<RegionQuadTree> edgeIndex_;
   std::unique_ptr<ModelLoadIndex> loadIndex_;
   bool loadLookups_ = true;

@@ -122,6 +122,22 @@ std::vector<LookupCase> Cases() {
       "endsolid s\n";
   cases.push_back({"merged_location_then_a_nearer_point", ".stl",
                    std::vector<uint8_t>(nearer.begin(), nearer.end())});
+  // Locations near two points 1.5 radii apart: near both (only the search
+  // can tell), well inside one, inside one but near the radius's edge; then
+  // a point too far out for the grid, after which every merge is a search.
+  auto facet = [](const std::string& a, const std::string& b, const std::string& c) {
+    return " facet normal 0 0 1\n  outer loop\n   vertex " + a + "\n   vertex " + b +
+           "\n   vertex " + c + "\n  endloop\n endfacet\n";
+  };
+  std::string cluster = "solid s\n" + facet("0 0 0", "0.0000015 0 0", "0 1 0") +
+                        facet("0.00000075 0 0", "1 1 0", "0 2 0") +
+                        facet("0.0000004 0.0000001 0", "2 1 0", "2 2 0") +
+                        facet("0.0000007 0 0", "3 1 0", "3 2 0") +
+                        facet("0.0000011 0 -0.0000002", "3 3 0", "3 4 0") +
+                        facet("1e13 0 0", "4 1 0", "4 2 0") +
+                        facet("0.0000004 0.0000001 0", "2 1 0.0000003", "5 5 5") + "endsolid s\n";
+  cases.push_back({"locations_near_points_and_far_out", ".stl",
+                   std::vector<uint8_t>(cluster.begin(), cluster.end())});
   // A model file whose first point carries many edges, two of them with the
   // same ends and different values, one record repeating an equal edge, and
   // triangle faces and shape edges on top.
@@ -139,6 +155,19 @@ std::vector<LookupCase> Cases() {
   for (int i = 0; i + 1 < spokes; ++i) file.Triangle(1, i + 2, i + 3, 1, 7);
   file.Triangle(1, 2, 1, 1, 7);
   cases.push_back({"model_file_hub_with_valued_edges", ".mdl", file.b});
+  // One edge named by more shape-edge records than the scan limit, some
+  // naming a shape it lists already (before and after the edge is looked
+  // up by set), and a triangle face on it named again by such records.
+  Bytes crowd;
+  crowd.Header().Point(1, 0, 0, 0).Point(2, 1, 0, 0).Point(3, 0, 1, 0).Edge(1, 1, 2, 0);
+  const int sharing = 2 * ModelLoadIndex::kScanLimit;
+  for (int s = 1; s <= sharing; ++s) {
+    crowd.Shape(s, 1, 1, 0).ShapeEdge(s, 1);
+    if (s == 3 || s == sharing) crowd.ShapeEdge(1, 1).ShapeEdge(s, 1);
+  }
+  crowd.Triangle(1, 2, 3, 1, 7).ShapeEdge(sharing + 1, 1).ShapeEdge(sharing + 1, 1);
+  crowd.Shape(sharing + 2, 1, 1, 0).ShapeEdge(sharing + 2, 1).ShapeEdge(sharing + 2, 1);
+  cases.push_back({"model_file_edge_shared_by_many_shapes", ".mdl", crowd.b});
   return cases;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "containers/zn_list_long.h"
@@ -140,6 +141,38 @@ TEST(Stl, FileWhoseSizeIsNotBinaryIsReadAsAscii) {
   ConsoleCapture capture;
   EXPECT_FALSE(missing.LoadModel(TempPath("none.stl").c_str(), 1, 0, false, 1));
   EXPECT_EQ(ConsoleCapture::Text(), "");
+}
+
+// Vertex numbers read as strtod reads them, whatever their form; a line
+// longer than 255 bytes is read in pieces of 255.
+TEST(Stl, AsciiVertexNumbersReadAsStrtodReadsThem) {
+  const char* numbers[][3] = {{"+1.5", "0x1p3", ".5"},       {"5.", "1e", "1.5abc"},
+                              {"-0x10", "1e-320", "0.1"},    {"1e999", "-0", "abc"},
+                              {"1e-400", "0X1P-2", "+.25"},  {"12345678901234567890123", "1E+2", "-.0e1"}};
+  std::string text = "solid s\n facet normal 0 0 1\n  outer loop\n";
+  for (const auto& v : numbers)
+    text += std::string("   vertex ") + v[0] + " " + v[1] + " " + v[2] + "\n";
+  // The first 255 bytes hold no word that makes a vertex; the rest does.
+  text += std::string(255, ' ') + "vertex 7 8 9\n  endloop\n endfacet\nendsolid s\n";
+  ZnModel m;
+  ASSERT_TRUE(LoadFile(m, "numbers.stl", Text(text), 1, 0, true));
+  std::vector<ZnPoint3> expected;
+  for (const auto& v : numbers) {
+    double c[3];
+    for (int k = 0; k < 3; ++k) c[k] = std::strtod(v[k], nullptr);
+    // A location that is not finite makes no point.
+    if (std::isfinite(c[0]) && std::isfinite(c[1]) && std::isfinite(c[2]))
+      expected.push_back({c[0], c[1], c[2]});
+  }
+  expected.push_back({7, 8, 9});
+  ASSERT_EQ(m.CountPoints(), int(expected.size()));
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const ZnPoint* p = m.GetPoint(int32_t(i + 1));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->x, expected[i].x) << i;
+    EXPECT_EQ(p->y, expected[i].y) << i;
+    EXPECT_EQ(p->z, expected[i].z) << i;
+  }
 }
 
 TEST(Stl, BinaryIsScaledAndTestedAsciiIsNot) {

@@ -9,6 +9,8 @@
 #include "grid_surface.h"
 #include "platform/message_box.h"
 #include "tin/mx_qslim.h"
+#include "tin/mx_slot_lists.h"
+#include "tin/mx_vertical_guard.h"
 #include "tin/zn_point.h"
 #include "tin/zn_tin.h"
 #include "tin_fixture.h"
@@ -316,6 +318,74 @@ TEST(MxEdgeQSlim, OverlapsRefusesConstrainedEndsAndFolds) {
     model.Vertex(4).tag = c.tag;
     MxEdgePair pair{{0, 4}, {c.target[0], c.target[1], c.target[2]}, 0};
     EXPECT_EQ(slim.Overlaps(pair, model.FacesAround(0), model.FacesAround(4)), c.refused);
+  }
+}
+
+TEST(MxSlotLists, KeepEachListThroughGrowthReleaseAndReuse) {
+  // Interleaved pushes, erases and releases on a few lists, against plain
+  // vectors: a block copied short when it grows, or a freed block handed
+  // to two lists, shows as a list that differs.
+  std::vector<uint32_t> counts = {0, 3, 8, 20};
+  MxSlotLists lists;
+  lists.Reset(counts);
+  std::vector<std::vector<int32_t>> expected(counts.size());
+  uint32_t state = 12345;
+  auto next = [&] { return state = state * 1103515245u + 12345u, (state >> 8) % 1000; };
+  for (int step = 0; step < 4000; ++step) {
+    int32_t owner = int32_t(next() % counts.size());
+    auto& list = expected[std::size_t(owner)];
+    uint32_t action = next() % 10;
+    if (action < 6 || list.empty()) {
+      int32_t item = int32_t(next());
+      lists.Push(owner, item);
+      list.push_back(item);
+    } else if (action < 9) {
+      int32_t item = list[next() % list.size()];
+      lists.Erase(owner, item);
+      auto at = std::find(list.begin(), list.end(), item);
+      *at = list.back();
+      list.pop_back();
+    } else {
+      lists.Release(owner);
+      list.clear();
+    }
+    for (std::size_t o = 0; o < counts.size(); ++o) {
+      auto items = lists.Items(int32_t(o));
+      ASSERT_EQ(std::vector<int32_t>(items.begin(), items.end()), expected[o]) << "list " << o << ", step " << step;
+    }
+  }
+}
+
+TEST(MxVerticalGuard, FindsARidgeCrossedBetweenItsVertices) {
+  // A flat 21 x 21 grid with a ridge of height 1 along x = 10. The thin
+  // triangles below hold no grid vertex, so only the crossing of an edge
+  // with the ridge shows how far they are from the grid.
+  MxStdModel model(441, 800);
+  for (int j = 0; j <= 20; ++j)
+    for (int i = 0; i <= 20; ++i) model.AddVertex(i, j, i == 10 ? 1 : 0);
+  for (int j = 0; j < 20; ++j)
+    for (int i = 0; i < 20; ++i) {
+      int32_t a = j * 21 + i;
+      model.AddFace(a, a + 1, a + 22);
+      model.AddFace(a, a + 22, a + 21);
+    }
+  MxVerticalGuard guard(model);
+  struct Case {
+    const char* name;
+    MxTriangle triangle;  // the first corner is the new vertex
+    double bound;
+    bool within;
+  };
+  const Case cases[] = {
+      {"across the ridge within one row of cells", {{{0.5, 0.5, 0}, {19.5, 0.5, 0}, {19.5, 0.6, 0}}}, 0.5, false},
+      {"across the ridge over many rows of cells", {{{0.5, 0.5, 0}, {19.5, 15.3, 0}, {19.5, 15.35, 0}}}, 0.5, false},
+      {"across the ridge, bound above its height", {{{0.5, 0.5, 0}, {19.5, 15.3, 0}, {19.5, 15.35, 0}}}, 1.5, true},
+      {"short of the ridge", {{{0.5, 0.5, 0}, {8.5, 6.5, 0}, {8.5, 6.6, 0}}}, 0.5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(guard.Within({c.triangle}, c.bound), c.within);
+    EXPECT_EQ(guard.StarWithin({c.triangle}, c.triangle[0], c.bound), c.within);
   }
 }
 
