@@ -5,10 +5,12 @@
 // scaling) and on 10k long segments, beside the plain walk over all later
 // edges (IntersectEdge edge by edge, no grid) and an all-pairs crossing
 // test on the small cases; Compact of a 1M-point grid surface with 10% of
-// its points removed.
+// its points removed; the small-triangle and fan check that ends every
+// triangulation, against the same check walked fan by fan.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <ctime>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -149,5 +151,59 @@ void BM_Compact(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Compact)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// ---- the check after triangulation -------------------------------------------
+
+// A triangulated surface of n points: scattered (ids random in space) or a
+// grid read row by row (ids follow space). Left unrepaired.
+void TriangulatedSurface(ZnTIN& tin, int n, bool grid) {
+  tin.SetQuiet(true);
+  tin.mergeSwitch = 0;
+  std::mt19937_64 rng(11);
+  std::uniform_real_distribution<double> xy(0, 1000), z(0, 100);
+  int side = int(std::lround(std::sqrt(double(n))));
+  for (int i = 0; i < n; ++i) {
+    if (grid) tin.AddPoint(i / side, i % side, z(rng));
+    else tin.AddPoint(xy(rng), xy(rng), z(rng));
+  }
+  tin.triangulate(1, 0, 0, 0, 0);
+  tin.mergeSwitch = 1;
+}
+
+// CheckRepairTinyHeightTriangles as triangulate calls it (on these
+// surfaces it only checks), beside the same check made through the single
+// checks: each fan on its own in the point index's order, then each
+// triangle. The two alternate on one surface, so that both see the same
+// load; their process CPU times are the counters (ms per run).
+void BM_SurfaceCheck(benchmark::State& state, bool grid) {
+  ZnTIN tin;
+  TriangulatedSurface(tin, int(state.range(0)), grid);
+  int found = 0, fans = 0, singleFound = 0, singleFans = 0;
+  double sharedMs = 0, singleMs = 0;
+  auto cpuMs = [] { return 1000.0 * double(std::clock()) / CLOCKS_PER_SEC; };
+  for (auto _ : state) {
+    double start = cpuMs();
+    found = tin.CheckRepairTinyHeightTriangles(5.0);
+    fans = tin.fanProblems;
+    double middle = cpuMs();
+    singleFound = singleFans = 0;
+    ZnListLong order;
+    tin.Points().ListInTreeOrder(order);
+    for (int slot = order.Next(0); slot; slot = order.Next(slot))
+      singleFans += tin.CheckPointFan(order.Get(slot), nullptr, 0, 0);
+    for (int id = tin.Shapes().Next(0); id; id = tin.Shapes().Next(id))
+      singleFound += tin.CheckTinyTriangle(id, nullptr, 1, 0, 5.0);
+    sharedMs += middle - start;
+    singleMs += cpuMs() - middle;
+  }
+  if (found != singleFound || fans != singleFans) state.SkipWithError("the two checks disagree");
+  state.counters["shared_cpu_ms"] = sharedMs / double(state.iterations());
+  state.counters["single_cpu_ms"] = singleMs / double(state.iterations());
+  state.counters["small_triangles"] = found;
+  state.counters["broken_fans"] = fans;
+  state.counters["triangles"] = tin.CountShapes();
+}
+BENCHMARK_CAPTURE(BM_SurfaceCheck, scattered, false)->Arg(1000000)->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SurfaceCheck, grid, true)->Arg(1000000)->Iterations(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace

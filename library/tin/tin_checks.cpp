@@ -142,10 +142,17 @@ void Collect(std::vector<int32_t>* collected, int32_t tri) {
 }
 }  // namespace
 
-bool ZnTIN::CheckPointFan(int32_t point, std::vector<int32_t>* collected, int repair, int allEdges) {
+namespace {
+// The fan check; `cache`, when given, remembers triangles' corners across
+// fans (the read-only pass meets each triangle from its three corners).
+bool CheckFan(ZnTIN& tin, int32_t point, std::vector<int32_t>* collected, int repair, int allEdges,
+              TriangleCornerCache* cache) {
+  auto GetPoint = [&](int32_t id) { return tin.GetPoint(id); };
+  auto GetUniEdge = [&](int32_t id) { return tin.GetUniEdge(id); };
+  auto GetTriangle = [&](int32_t id) { return tin.GetTriangle(id); };
   if (!GetPoint(point)) return false;
   bool problem = false;
-  std::vector<Spoke> spokes = Spokes(*this, point, allEdges);
+  std::vector<Spoke> spokes = Spokes(tin, point, allEdges);
   // Two edges leaving in one direction overlap: the longer one goes and
   // its far end is joined to the near end of the shorter one. With a
   // triangle between them they do not overlap: that triangle is merely flat,
@@ -177,9 +184,9 @@ bool ZnTIN::CheckPointFan(int32_t point, std::vector<int32_t>* collected, int re
     }
     uint8_t keep = edge->flags & (ZnUniEdge::kHard | ZnUniEdge::kHeld);
     int32_t far = longer.other, near = shorter.other;
-    RemoveEdge(longer.edge);
-    if (ZnUniEdge* joined = GetUniEdge(AddEdge(near, far)); joined && near != far) joined->flags |= keep;
-    spokes = Spokes(*this, point, allEdges);
+    tin.RemoveEdge(longer.edge);
+    if (ZnUniEdge* joined = GetUniEdge(tin.AddEdge(near, far)); joined && near != far) joined->flags |= keep;
+    spokes = Spokes(tin, point, allEdges);
   }
 
   std::size_t n = spokes.size();
@@ -198,15 +205,20 @@ bool ZnTIN::CheckPointFan(int32_t point, std::vector<int32_t>* collected, int re
     int32_t v[3];
   };
   std::vector<Corners> known;
-  known.reserve(n);
+  if (!cache) known.reserve(n);
   auto cornersOf = [&](int32_t t, int32_t v[3]) {
+    if (cache) {
+      const int32_t* c = cache->Get(t);
+      if (c) std::copy(c, c + 3, v);
+      return c != nullptr;
+    }
     for (const Corners& c : known)
       if (c.tri == t) {
         std::copy(c.v, c.v + 3, v);
         return c.closes;
       }
     Corners c{t, false, {0, 0, 0}};
-    c.closes = TriangleCorners(*this, t, c.v);
+    c.closes = TriangleCorners(tin, t, c.v);
     known.push_back(c);
     std::copy(c.v, c.v + 3, v);
     return c.closes;
@@ -255,7 +267,7 @@ bool ZnTIN::CheckPointFan(int32_t point, std::vector<int32_t>* collected, int re
   for (std::size_t i = 0; n >= 2 && i < n; ++i) {
     std::size_t j = (i + 1) % n;
     if (owner[i] || Wedge(spokes, i, j) >= kPi) continue;
-    int32_t closing = FindEdge(spokes[i].other, spokes[j].other);
+    int32_t closing = tin.FindEdge(spokes[i].other, spokes[j].other);
     ZnUniEdge* c = GetUniEdge(closing);
     ZnUniEdge* a = GetUniEdge(spokes[i].edge);
     ZnUniEdge* b = GetUniEdge(spokes[j].edge);
@@ -263,9 +275,18 @@ bool ZnTIN::CheckPointFan(int32_t point, std::vector<int32_t>* collected, int re
     auto full = [](const ZnUniEdge* e) { return e->positive && e->negative; };
     if (full(a) || full(b) || full(c)) continue;
     problem = true;
-    if (repair) AddTriangle(spokes[i].edge, closing, spokes[j].edge, 0, 1);
+    if (repair) tin.AddTriangle(spokes[i].edge, closing, spokes[j].edge, 0, 1);
   }
   return problem;
+}
+}  // namespace
+
+bool ZnTIN::CheckPointFan(int32_t point, std::vector<int32_t>* collected, int repair, int allEdges) {
+  return CheckFan(*this, point, collected, repair, allEdges, nullptr);
+}
+
+bool FanIsBroken(ZnTIN& tin, int32_t point, TriangleCornerCache& corners) {
+  return CheckFan(tin, point, nullptr, 0, 0, &corners);
 }
 
 // ---- small triangles --------------------------------------------------------
@@ -274,6 +295,11 @@ TriangleFindings InspectTriangle(const ZnTIN& tin, int32_t id, double threshold,
   TriangleFindings f;
   int32_t v[3];
   if (!TriangleCorners(tin, id, v)) return f;
+  return InspectCorners(tin, v, threshold, force);
+}
+
+TriangleFindings InspectCorners(const ZnTIN& tin, const int32_t v[3], double threshold, bool force) {
+  TriangleFindings f;
   f.resolved = true;
   ZnPoint3 p[3] = {tin.GetPoint(v[0])->Location(), tin.GetPoint(v[1])->Location(),
                    tin.GetPoint(v[2])->Location()};

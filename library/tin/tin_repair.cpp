@@ -185,6 +185,14 @@ bool ZnTIN::CollapseEdge(int32_t from, int32_t into) {
 
 // ---- the small-triangle check ------------------------------------------------
 
+namespace {
+void CountFindings(ZnTIN& tin, const TriangleFindings& f) {
+  if (f.tinyHeight) ++tin.tinyHeightTriangles;
+  else if (f.tinyArea) ++tin.tinyAreaTriangles;
+  if ((f.shortSided || f.thin) && !f.tinyArea) ++tin.shortOrThinTriangles;
+}
+}  // namespace
+
 bool ZnTIN::CheckTinyTriangle(int32_t tri, std::vector<int32_t>* again, int checkOnly, int force,
                               double factor) {
   if (!GetTriangle(tri)) return false;
@@ -201,9 +209,7 @@ bool ZnTIN::CheckTinyTriangle(int32_t tri, std::vector<int32_t>* again, int chec
   }
   TriangleFindings f = InspectTriangle(*this, tri, tolerance_ * factor, force != 0);
   if (!f.resolved || !f.Problem()) return false;
-  if (f.tinyHeight) ++tinyHeightTriangles;
-  else if (f.tinyArea) ++tinyAreaTriangles;
-  if ((f.shortSided || f.thin) && !f.tinyArea) ++shortOrThinTriangles;
+  CountFindings(*this, f);
   if (checkOnly) return true;
   int32_t survivor = 0;
   // A flat triangle whose apex lies on its longest side (within the
@@ -270,15 +276,34 @@ int ZnTIN::CheckRepairTinyHeightTriangles(double factor) {
   tinyAreaTriangles = tinyHeightTriangles = shortOrThinTriangles = fanProblems = 0;
   auto checkAll = [&]() {
     int fans = 0, problems = 0;
-    // Read-only here, so the order is free: the point index's order keeps
-    // neighbouring fans (which share triangles, edges and points) close
-    // in time, where the id order of scattered input misses the cache on
-    // nearly every access.
-    ZnListLong order;
-    points_.ListInTreeOrder(order);
-    for (int slot = order.Next(0); slot; slot = order.Next(slot))
-      fans += CheckPointFan(order.Get(slot), nullptr, 0, 0);
-    for (int id = shapes_.Next(0); id; id = shapes_.Next(id)) problems += CheckTinyTriangle(id, nullptr, 1, 0, factor);
+    // Read-only here, so the order is free. Triangles go in the list's
+    // order (close in space: they are made during insertion); each is
+    // judged once, then the fans of its corners not seen yet. Points on no
+    // closing triangle get their fans checked at the end. Every triangle
+    // and every fan is thus checked exactly once, as a walk of each list
+    // would; neighbouring fans share triangles, whose corners the cache
+    // keeps between them.
+    TriangleCornerCache corners(*this);
+    std::vector<bool> seen(std::size_t(points_.GetCount()) + 1, false);
+    auto fan = [&](int32_t point) {
+      if (std::size_t(point) >= seen.size() || seen[std::size_t(point)]) return;
+      seen[std::size_t(point)] = true;
+      fans += FanIsBroken(*this, point, corners);
+    };
+    // As CheckTinyTriangle(id, nullptr, 1, 0, factor) with the corners known.
+    const double threshold = tolerance_ * factor;
+    for (int id = shapes_.Next(0); id; id = shapes_.Next(id)) {
+      const int32_t* v = corners.Get(id);
+      if (!v) continue;
+      int32_t corner[3] = {v[0], v[1], v[2]};
+      TriangleFindings f = InspectCorners(*this, corner, threshold, false);
+      if (f.Problem()) {
+        CountFindings(*this, f);
+        ++problems;
+      }
+      for (int32_t p : corner) fan(p);
+    }
+    for (int id = points_.Next(0); id; id = points_.Next(id)) fan(id);
     fanProblems = fans;
     return problems;
   };

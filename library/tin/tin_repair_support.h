@@ -30,6 +30,42 @@ struct TriangleFindings {
   bool Problem() const { return tinyArea || tinyHeight || shortSided || thin; }
 };
 TriangleFindings InspectTriangle(const ZnTIN& tin, int32_t id, double threshold, bool force);
+// The same for a triangle whose corners are known to close.
+TriangleFindings InspectCorners(const ZnTIN& tin, const int32_t v[3], double threshold, bool force);
+
+// The corners of triangles as TriangleCorners gives them, remembered for
+// the most recent look-ups (one slot per id modulo the size, so it costs a
+// fixed megabyte however large the surface). Valid while the surface does
+// not change.
+class TriangleCornerCache {
+ public:
+  explicit TriangleCornerCache(const ZnTIN& tin, int sizeBits = 16)
+      : tin_(tin), entries_(std::size_t(1) << sizeBits), mask_((std::size_t(1) << sizeBits) - 1) {}
+  // The three corners; nullptr where TriangleCorners fails.
+  const int32_t* Get(int32_t tri) {
+    Entry& e = entries_[std::size_t(tri) & mask_];
+    if (e.tri != tri || !e.filled) {
+      e.tri = tri;
+      e.filled = true;
+      e.closes = TriangleCorners(tin_, tri, e.v);
+    }
+    return e.closes ? e.v : nullptr;
+  }
+
+ private:
+  struct Entry {
+    int32_t tri = 0;
+    bool filled = false, closes = false;
+    int32_t v[3] = {0, 0, 0};
+  };
+  const ZnTIN& tin_;
+  std::vector<Entry> entries_;
+  std::size_t mask_;
+};
+
+// CheckPointFan(point, nullptr, 0, 0) with the triangles' corners taken
+// from the cache: the same answer while the surface is as the cache saw it.
+bool FanIsBroken(ZnTIN& tin, int32_t point, TriangleCornerCache& corners);
 
 // Edges of the point that still exist and end there.
 inline int LiveEdgeCount(const ZnTIN& tin, int32_t point) {
