@@ -198,9 +198,17 @@ bool MxVerticalGuard::EdgeWithin(const MxPoint& p, const MxPoint& q, double boun
     stamp_ = 1;
   }
   double dx = q.x - p.x, dy = q.y - p.y;
-  auto crossings = [&](int32_t f) {
+  // The faces are gathered first and tested after: their records and
+  // corners are then read many at a time instead of one miss after another.
+  candidates_.clear();
+  auto gather = [&](int32_t f) {
     if (faceStamp_[std::size_t(f)] == stamp_) return true;
     faceStamp_[std::size_t(f)] = stamp_;
+    __builtin_prefetch(&faces_[std::size_t(f)]);
+    candidates_.push_back(f);
+    return true;
+  };
+  auto crossings = [&](int32_t f) {
     const auto& c = faces_[std::size_t(f)];
     for (int k = 0; k < 3; ++k) {
       const MxPoint& u = vertices_[std::size_t(c[std::size_t(k)])];
@@ -217,13 +225,20 @@ bool MxVerticalGuard::EdgeWithin(const MxPoint& p, const MxPoint& q, double boun
     }
     return true;
   };
+  auto test = [&] {
+    for (int32_t f : candidates_)
+      for (int32_t corner : faces_[std::size_t(f)]) __builtin_prefetch(&vertices_[std::size_t(corner)]);
+    for (int32_t f : candidates_)
+      if (!crossings(f)) return false;
+    return true;
+  };
   // A crossing lies in the cell of its row that the edge passes through
   // there, and its face is listed in that cell. So row by row: the part of
   // the edge within the row (widened a little against rounding), and the
   // cells under that part.
   int r0, c0, r1, c1;
   CellRange(std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y), &c0, &r0, &c1, &r1);
-  if (r0 == r1 || dy == 0) return ForCells(c0, r0, c1, r1, crossings);
+  if (r0 == r1 || dy == 0) return ForCells(c0, r0, c1, r1, gather), test();
   double margin = 1e-6 * cell_ + 1e-12 * (std::abs(x0_) + std::abs(y0_) + std::abs(p.x) + std::abs(p.y));
   for (int row = r0; row <= r1; ++row) {
     double yLow = row == r0 ? std::min(p.y, q.y) : y0_ + row * cell_ - margin;
@@ -233,7 +248,7 @@ bool MxVerticalGuard::EdgeWithin(const MxPoint& p, const MxPoint& q, double boun
     double xHigh = std::min(std::max(xa, xb) + margin, std::max(p.x, q.x));
     int cx0, cx1, unused0, unused1;
     CellRange(xLow, yLow, xHigh, yHigh, &cx0, &unused0, &cx1, &unused1);
-    if (!ForCells(cx0, row, cx1, row, crossings)) return false;
+    ForCells(cx0, row, cx1, row, gather);
   }
-  return true;
+  return test();
 }

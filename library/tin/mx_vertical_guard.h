@@ -54,4 +54,5 @@ class MxVerticalGuard {
   std::vector<uint32_t> faceStamp_;
   uint32_t stamp_ = 0;
   std::vector<MxPoint> checked_;
+  std::vector<int32_t> candidates_;
 };
