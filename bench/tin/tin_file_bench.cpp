@@ -1,7 +1,8 @@
 // Loading and saving a 1M-point surface (a 1000 x 1000 grid: 1M points,
 // about 3M edges, 2M triangles) in each native form, beside a plain read
 // of the same file's bytes and beside the same points written with fprintf
-// and read with strtod. Throughput is in bytes of the file per second.
+// and read with strtod; a segment list of a quarter of the surface's edges
+// beside a plain read of it. Throughput is in bytes of the file per second.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -18,7 +19,18 @@ namespace {
 
 constexpr int kSide = 1000;
 
-std::string BenchPath(const std::string& name) { return "/tmp/zn_bench_tin_" + std::to_string(getpid()) + name; }
+// Files made for the run (hundreds of megabytes) are removed when it ends.
+std::string BenchPath(const std::string& name) {
+  static std::vector<std::string>* made = [] {
+    static std::vector<std::string> paths;
+    std::atexit([] {
+      for (const std::string& path : paths) std::remove(path.c_str());
+    });
+    return &paths;
+  }();
+  made->push_back("/tmp/zn_bench_tin_" + std::to_string(getpid()) + name);
+  return made->back();
+}
 
 ZnTIN& Surface() {
   static ZnTIN* tin = [] {
@@ -95,6 +107,55 @@ void BM_Load(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * size);
 }
 
+// A segment list (the fault file's form) of the edges among the surface's
+// first 250 rows: about 750,000 segments, each end merged with the points
+// of earlier segments.
+const std::string& SegmentFile() {
+  static const std::string path = [] {
+    std::string p = BenchPath(".flt");
+    std::FILE* f = std::fopen(p.c_str(), "w");
+    std::fputs("#Tervox DTM 12.00 User defined fault file.\n", f);
+    ZnTIN& t = Surface();
+    for (int id = t.Edges().Next(0); id; id = t.Edges().Next(id)) {
+      const ZnUniEdge* e = t.GetUniEdge(id);
+      const ZnPoint *a = t.GetPoint(e->Lower()), *b = t.GetPoint(e->Higher());
+      if (a->y >= 250 || b->y >= 250) continue;
+      std::fprintf(f, "S%.6f %.6f %.6f tin\n", a->x, a->y, a->z);
+      std::fprintf(f, " %.6f %.6f %.6f\n", b->x, b->y, b->z);
+    }
+    std::fclose(f);
+    return p;
+  }();
+  return path;
+}
+
+void BM_RawReadSegments(benchmark::State& state) {
+  const std::string& path = SegmentFile();
+  long size = FileSize(path);
+  std::vector<char> buffer(std::size_t(size) + 1);
+  for (auto _ : state) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    benchmark::DoNotOptimize(std::fread(buffer.data(), 1, buffer.size(), f));
+    std::fclose(f);
+  }
+  state.SetBytesProcessed(state.iterations() * size);
+}
+
+void BM_LoadSegments(benchmark::State& state) {
+  const std::string& path = SegmentFile();
+  long size = FileSize(path);
+  for (auto _ : state) {
+    auto* tin = new ZnTIN;
+    tin->SetQuiet(true);
+    if (!tin->LoadTIN(path.c_str(), 0)) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(tin->CountEdges());
+    state.PauseTiming();
+    delete tin;
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * size);
+}
+
 void BM_Save(benchmark::State& state) {
   int form = int(state.range(0));
   std::string path = BenchPath("save" + std::string(kFormNames[form]));
@@ -162,6 +223,8 @@ void BM_PlainTextRead(benchmark::State& state) {
 // Arguments: 0 text, 1 full binary, 2 compact binary.
 BENCHMARK(BM_RawRead)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RawReadSegments)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSegments)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Save)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PlainTextWrite)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PlainTextRead)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -62,7 +62,15 @@ ZnShape* ZnTIN::TraceFace(int32_t id, int side, int mode, int report, int marked
       double value = 360.0 - TurnAngle(GetPoint(to)->Location(), here, back);
       if (value >= 360.0) value -= 360.0;
       if (best && std::fabs(value - bestValue) <= 1e-6) {
-        tie = candidate, tieTo = to;
+        // A tie, but the larger value still leads: two sides of a flat
+        // triangle differ by less than the tie and only the order tells
+        // which one bounds the face.
+        if (value > bestValue) {
+          tie = best, tieTo = bestTo;
+          best = candidate, bestTo = to, bestValue = value;
+        } else {
+          tie = candidate, tieTo = to;
+        }
       } else if (value > bestValue) {
         best = candidate, bestTo = to, bestValue = value, tie = 0;
       }

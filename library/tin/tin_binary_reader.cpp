@@ -2,14 +2,15 @@
 // by points, settings, properties, history chunks and stored surfaces.
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
-#include "fileutil/buffered_file.h"
 #include "platform/memory_status.h"
 #include "qs_string/localisation.h"
 #include "tin/console.h"
 #include "tin/history_step.h"
+#include "tin/tin_block_reader.h"
 #include "tin/tin_file_format.h"
 #include "tin/tin_progress_meter.h"
 #include "tin/zn_tin.h"
@@ -30,9 +31,9 @@ constexpr double kSmallestTolerance = 1e-15, kLargestTolerance = 1e15;
 
 }  // namespace
 
-long ZnTIN::ReadBinaryTIN(BufferedFile& file, long size) { return ReadBinaryRecords(file, size, 0, 0); }
+long ZnTIN::ReadBinaryTIN(TinBlockReader& file, long size) { return ReadBinaryRecords(file, size, 0, 0); }
 
-long ZnTIN::ReadBinaryRecords(BufferedFile& file, long size, int depth, long offset) {
+long ZnTIN::ReadBinaryRecords(TinBlockReader& file, long size, int depth, long offset) {
   ZnConsoleProgressMeter meter;
   const bool showProgress = size > 0 && !quiet_;
   if (showProgress) meter.Start("Loading TIN...", 0, 100);
@@ -43,13 +44,15 @@ long ZnTIN::ReadBinaryRecords(BufferedFile& file, long size, int depth, long off
   int32_t currentTriangle = 0;
   double largest = 0;  // squared distance of the farthest kept point
   long consumed = 0, records = 0;
-  uint8_t payload[256];
+  // The record being decoded, in the reader's block.
+  const uint8_t* payload = nullptr;
   bool stop = false;
 
   auto read = [&](int n) {
-    std::size_t got = n > 0 ? file.Read(payload, 1, std::size_t(n)) : 0;
+    std::size_t got = 0;
+    payload = file.Take(std::size_t(n), &got);
     consumed += long(got);
-    return got == std::size_t(n);
+    return payload != nullptr;
   };
   auto shortRead = [&](const char* message, const char* what, long at) {
     FileProgress(Translate(message), "%s");
@@ -73,8 +76,9 @@ long ZnTIN::ReadBinaryRecords(BufferedFile& file, long size, int depth, long off
   };
 
   while (!stop && !file.AtEnd()) {
-    uint8_t head[2];
-    if (file.Read(head, 1, 2) != 2) break;
+    std::size_t headBytes = 0;
+    const uint8_t* head = file.Take(2, &headBytes);
+    if (!head) break;
     const long at = offset + consumed;
     consumed += 2;
     const uint8_t tag = head[0];
@@ -251,8 +255,9 @@ long ZnTIN::ReadBinaryRecords(BufferedFile& file, long size, int depth, long off
           stop = true;
           break;
         }
-        payload[length - 1] = 0;
-        char* text = reinterpret_cast<char*>(payload);
+        char text[256];
+        std::memcpy(text, payload, std::size_t(length));
+        text[length - 1] = 0;
         if (char* equals = std::strchr(text, '=')) {
           *equals = 0;
           properties_.AddValue(text, equals + 1, 1, nullptr);

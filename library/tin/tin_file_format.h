@@ -3,6 +3,7 @@
 // begin with. Shared by the readers, the writer and the tests.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -66,9 +67,19 @@ inline void PutDouble(uint8_t* p, double v) {
   for (int i = 0; i < 8; ++i) p[i] = uint8_t(u >> (8 * i));
 }
 inline int32_t GetInt32(const uint8_t* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  }
   return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
 }
 inline double GetDouble(const uint8_t* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    double v;
+    std::memcpy(&v, p, 8);
+    return v;
+  }
   uint64_t u = 0;
   for (int i = 7; i >= 0; --i) u = u << 8 | p[i];
   double v;

@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "fileutil/buffered_file.h"
 #include "platform/file_system.h"
 #include "qs_string/localisation.h"
 #include "tin/console.h"
+#include "tin/tin_block_reader.h"
 #include "tin/tin_file_format.h"
 #include "tin/zn_tin.h"
 
@@ -156,7 +156,7 @@ bool ZnTIN::LoadTIN(const char* path, int triangulate) {
     for (;;) {
       long consumed;
       {
-        BufferedFile stream(file);
+        TinBlockReader stream(file, size);
         consumed = ReadBinaryTIN(stream, size);
       }
       if (consumed != -1) break;

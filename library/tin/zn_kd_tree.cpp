@@ -57,8 +57,9 @@ ZnKdTree::Node* ZnKdTree::NewLeaf() {
 
 void ZnKdTree::DestroyTree(Node* node) {
   if (!node) return;
-  DestroyTree(node->left);
-  DestroyTree(node->right);
+  ForgetRoute();
+  DestroyTree(node->child[0]);
+  DestroyTree(node->child[1]);
   itemBytes_ -= std::size_t(node->capacity) * sizeof(Item);
   std::free(node->c[0]);
   --nodes_;
@@ -68,7 +69,8 @@ void ZnKdTree::DestroyTree(Node* node) {
 
 std::size_t ZnKdTree::GetMemoryUsed() const {
   return sizeof(*this) + StorageSize() + chunks_.size() * kChunkNodes * sizeof(Node) +
-         spareNodes_.capacity() * sizeof(Node*) + itemBytes_;
+         spareNodes_.capacity() * sizeof(Node*) + itemBytes_ + route_.capacity() * sizeof(Decision) +
+         routeNodes_.capacity() * sizeof(Node*);
 }
 
 // ---- insertion ------------------------------------------------------------
@@ -94,10 +96,32 @@ void ZnKdTree::ReInsert(ZnPoint* p, double) {
 
 void ZnKdTree::InsertIntoTree(ZnPoint* p) {
   Item item{{p->x, p->y, p->z}, p};
-  Node* node = root_;
-  while (!node->leaf)
-    node = item.c[node->splitIndex] - node->splitValue < node->margin ? node->left : node->right;
-  InsertIntoLeaf(node, item);
+  InsertIntoLeaf(RouteToLeaf(item.c), item);
+}
+
+ZnKdTree::Node* ZnKdTree::RouteToLeaf(const double* c) {
+  // The same test as every other descent, so the same leaf.
+  std::size_t depth = 0;
+  if (routeNodes_.empty() || routeNodes_[0] != root_) {
+    ForgetRoute();
+    routeNodes_.push_back(root_);
+  } else {
+    while (depth < route_.size()) {
+      const Decision& d = route_[depth];
+      if ((c[d.splitIndex] - d.splitValue < d.margin) != d.left) break;
+      ++depth;
+    }
+    route_.resize(depth);
+    routeNodes_.resize(depth + 1);
+  }
+  Node* node = routeNodes_.back();
+  while (!node->leaf) {
+    bool left = c[node->splitIndex] - node->splitValue < node->margin;
+    route_.push_back(Decision{node->splitValue, node->margin, node->splitIndex, left});
+    node = node->child[!left];
+    routeNodes_.push_back(node);
+  }
+  return node;
 }
 
 void ZnKdTree::Reserve(Node* leaf, int capacity) {
@@ -185,13 +209,13 @@ void ZnKdTree::SplitLeaf(Node* leaf, const Item& item) {
   leaf->splitIndex = uint8_t(k);
   leaf->splitValue = split;
   leaf->margin = margin;
-  leaf->left = NewLeaf();
-  leaf->right = NewLeaf();
+  leaf->child[0] = NewLeaf();
+  leaf->child[1] = NewLeaf();
   for (int i = 0; i < leaf->count; ++i) {
     Item old = leaf->Entry(i);
-    InsertIntoLeaf(old.c[k] - split < margin ? leaf->left : leaf->right, old);
+    InsertIntoLeaf(old.c[k] - split < margin ? leaf->child[0] : leaf->child[1], old);
   }
-  InsertIntoLeaf(v - split < margin ? leaf->left : leaf->right, item);
+  InsertIntoLeaf(v - split < margin ? leaf->child[0] : leaf->child[1], item);
   itemBytes_ -= std::size_t(leaf->capacity) * sizeof(Item);
   std::free(leaf->c[0]);
   leaf->c[0] = leaf->c[1] = leaf->c[2] = nullptr;
@@ -227,18 +251,49 @@ void ZnKdTree::WithinVisit(const Node* node, const double* q, double radius, int
                            ZnPoint** best, double* best2) const {
   while (!node->leaf) {
     double offset = q[node->splitIndex] - node->splitValue - node->margin;
-    const Node* near = offset < 0 ? node->left : node->right;
+    const bool nearLeft = offset < 0;
+    const Node* near = node->child[!nearLeft];
     // A location within the radius of the routing boundary may have its
     // match on the other side.
     if (std::fabs(offset) <= radius) {
       WithinVisit(near, q, radius, skipId, best, best2);
       if (*best && *best2 < radius * radius / 4) return;
-      node = near == node->left ? node->right : node->left;
+      node = node->child[nearLeft];
       continue;
     }
     node = near;
   }
   SearchLeaf(node, q, radius, skipId, best, best2);
+}
+
+const ZnKdTree::Node* ZnKdTree::FollowRoute(const double* q, double radius) {
+  if (routeNodes_.empty() || routeNodes_[0] != root_) {
+    ForgetRoute();
+    routeNodes_.push_back(root_);
+  }
+  // WithinVisit's own test at each node, from the flat copy.
+  std::size_t depth = 0;
+  for (; depth < route_.size(); ++depth) {
+    const Decision& d = route_[depth];
+    double offset = q[d.splitIndex] - d.splitValue - d.margin;
+    if (std::fabs(offset) <= radius) return routeNodes_[depth];
+    if ((offset < 0) != d.left) break;
+  }
+  // The visit leaves the route (or passes its end) here; the rest of its
+  // single path becomes the route. offset < 0 is the insertion's routing
+  // test too: a difference of two doubles rounds to a value of its own sign.
+  route_.resize(depth);
+  routeNodes_.resize(depth + 1);
+  Node* node = routeNodes_.back();
+  while (!node->leaf) {
+    double offset = q[node->splitIndex] - node->splitValue - node->margin;
+    if (std::fabs(offset) <= radius) break;
+    bool left = offset < 0;
+    route_.push_back(Decision{node->splitValue, node->margin, node->splitIndex, left});
+    node = node->child[!left];
+    routeNodes_.push_back(node);
+  }
+  return node;
 }
 
 int32_t ZnKdTree::FindWithin(double x, double y, double z, double radius, int32_t skipId,
@@ -249,12 +304,15 @@ int32_t ZnKdTree::FindWithin(double x, double y, double z, double radius, int32_
   if (leaf) {
     const Node* node = root_;
     while (!node->leaf)
-      node = q[node->splitIndex] - node->splitValue < node->margin ? node->left : node->right;
+      node = q[node->splitIndex] - node->splitValue < node->margin ? node->child[0] : node->child[1];
     *leaf = node;
   }
   ZnPoint* best = nullptr;
   double best2 = DBL_MAX;
-  WithinVisit(root_, q, radius, skipId, &best, &best2);
+  // A merge search usually follows an insertion nearby, and the insertion
+  // of the point searched for usually follows it: the visit starts where
+  // it would first branch, and its single path is kept as the route.
+  WithinVisit(FollowRoute(q, radius), q, radius, skipId, &best, &best2);
   if (!best || best2 > radius * radius) return 0;
   const ZnPoint& match = *best;
   if (std::fabs(match.x - x) > radius || std::fabs(match.y - y) > radius) return 0;
@@ -347,7 +405,7 @@ void ZnKdTree::ClosestVisit(const Node* node, const double* q, int32_t skipId, Z
   for (int pass = 0; pass < 2; ++pass) {
     bool left = (pass == 0) == leftFirst;
     if (left ? qk - *radius - boundary < 1e-6 : qk + *radius - boundary > -1e-6)
-      ClosestVisit(left ? node->left : node->right, q, skipId, best, best2, radius);
+      ClosestVisit(left ? node->child[0] : node->child[1], q, skipId, best, best2, radius);
   }
 }
 
@@ -388,9 +446,9 @@ void ZnKdTree::NeighborVisit(const Node* node, const double* q, double radius, i
   double boundary = node->splitValue + node->margin;
   double qk = q[node->splitIndex];
   if (qk - radius - boundary < 1e-6)
-    NeighborVisit(node->left, q, radius, coordinates, copy, limit, out);
+    NeighborVisit(node->child[0], q, radius, coordinates, copy, limit, out);
   if (qk + radius - boundary > -1e-6)
-    NeighborVisit(node->right, q, radius, coordinates, copy, limit, out);
+    NeighborVisit(node->child[1], q, radius, coordinates, copy, limit, out);
 }
 
 ZnKdTree* ZnKdTree::FindNeighbors(const ZnPoint& p, double radius, bool copy, bool planar,
@@ -432,7 +490,7 @@ bool TakeOut(ZnKdTree::Node* leaf, const ZnPoint* p) {
 
 bool TakeOutAnywhere(ZnKdTree::Node* node, const ZnPoint* p) {
   if (node->leaf) return TakeOut(node, p);
-  return TakeOutAnywhere(node->left, p) || TakeOutAnywhere(node->right, p);
+  return TakeOutAnywhere(node->child[0], p) || TakeOutAnywhere(node->child[1], p);
 }
 }  // namespace
 
@@ -443,7 +501,7 @@ void ZnKdTree::RemoveFromTree(int32_t id) {
   const double q[3] = {p->x, p->y, p->z};
   Node* node = root_;
   while (!node->leaf)
-    node = q[node->splitIndex] - node->splitValue < node->margin ? node->left : node->right;
+    node = q[node->splitIndex] - node->splitValue < node->margin ? node->child[0] : node->child[1];
   // A point moved behind the index's back is not where its location says.
   if (!TakeOut(node, p)) TakeOutAnywhere(root_, p);
 }
@@ -491,8 +549,8 @@ void ZnKdTree::CollectLeaves(const Node* node, ZnListLong& out) const {
     for (int i = 0; i < node->count; ++i) out.Add(node->points[i]->GetId());
     return;
   }
-  CollectLeaves(node->left, out);
-  CollectLeaves(node->right, out);
+  CollectLeaves(node->child[0], out);
+  CollectLeaves(node->child[1], out);
 }
 
 void ZnKdTree::ListInTreeOrder(ZnListLong& out) {

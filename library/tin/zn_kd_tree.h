@@ -46,8 +46,8 @@ class ZnKdTree : public ZnKdTreeBase {
     // Items whose split coordinate minus the split value is below the
     // margin went left; fixed when the node split.
     double margin = 1e-6;
-    Node* left = nullptr;
-    Node* right = nullptr;
+    // Left then right: a descent indexes the pair instead of branching.
+    Node* child[2] = {nullptr, nullptr};
     // A leaf's entries, coordinate by coordinate (x[], y[], z[], points[])
     // in one block: a scan reads contiguous doubles.
     double* c[3] = {nullptr, nullptr, nullptr};
@@ -119,6 +119,12 @@ class ZnKdTree : public ZnKdTreeBase {
 
  private:
   void InsertIntoTree(ZnPoint* p);
+  // The leaf an item is routed to. Consecutive insertions mostly reach the
+  // same leaf, so the last route is checked first from a flat copy of its
+  // decisions: a descent of fifty nodes costs one dependent load and one
+  // unpredictable branch each.
+  Node* RouteToLeaf(const double* c);
+  void ForgetRoute() { route_.clear(); routeNodes_.clear(); }
   void InsertIntoLeaf(Node* leaf, const Item& item);
   void SplitLeaf(Node* leaf, const Item& item);
   void DestroyTree(Node* node);
@@ -131,6 +137,10 @@ class ZnKdTree : public ZnKdTreeBase {
                   ZnPoint** best, double* best2) const;
   void WithinVisit(const Node* node, const double* q, double radius, int32_t skipId,
                    ZnPoint** best, double* best2) const;
+  // The node where WithinVisit from the root would first branch (or its
+  // leaf): the visit from there is the same visit. The path to it replaces
+  // the part of the route it does not share.
+  const Node* FollowRoute(const double* q, double radius);
   void ClosestVisit(const Node* node, const double* q, int32_t skipId, ZnPoint** best,
                     double* best2, double* radius) const;
   void NeighborVisit(const Node* node, const double* q, double radius, int coordinates,
@@ -149,6 +159,18 @@ class ZnKdTree : public ZnKdTreeBase {
   std::atomic<bool> postponed_{false};
   std::recursive_mutex mutex_;
   ZnUniTable* issueLog_ = nullptr;
+  // The last insertion's or merge search's route: routeNodes_[i] took
+  // decision route_[i] towards routeNodes_[i + 1]. Inner nodes never change
+  // until the tree is destroyed, so the route holds until then. Searches
+  // change it under the lock; insertions are the owner's alone.
+  struct Decision {
+    double splitValue;
+    double margin;
+    int splitIndex;
+    bool left;
+  };
+  std::vector<Decision> route_;
+  std::vector<Node*> routeNodes_;
   int nodes_ = 0;
   std::size_t itemBytes_ = 0;
 };

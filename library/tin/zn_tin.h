@@ -23,6 +23,7 @@
 #include "unirecord/uni_record.h"
 
 class BufferedFile;
+class TinBlockReader;
 class ZnShape;
 class ZnUniTable;
 struct ZnPlanBox;
@@ -250,7 +251,7 @@ class ZnTIN : public ZnBasicModel {
   // end record or a failure. `size` is the file's size (0: no progress). The
   // bytes consumed, or -1 when the load limit was passed: the caller empties
   // the surface, rewinds and reads again with the reduced load radius.
-  long ReadBinaryTIN(BufferedFile& file, long size);
+  long ReadBinaryTIN(TinBlockReader& file, long size);
   // Writes the surface: form 0 text to `text`, 1 full binary and 2 compact
   // binary to `binary`; with `markedOnly` only objects whose output mark is
   // 1; `stored` for a stored surface inside a binary file. Returns 1.
@@ -278,7 +279,7 @@ class ZnTIN : public ZnBasicModel {
  private:
   bool ReadTextTIN(std::FILE* file, long size);
   bool ReadSegmentList(std::FILE* file, long size);
-  long ReadBinaryRecords(BufferedFile& file, long size, int depth, long offset);
+  long ReadBinaryRecords(TinBlockReader& file, long size, int depth, long offset);
   // Selects the edges that a save exports; fills `exported` by edge id.
   void SelectSavedEdges(std::vector<uint8_t>& exported, int keepCategory1, int keepCategory0,
                         int keepCategoryPoints, int everything);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace {
 
 // The figures the grid stores size themselves by: a machine running this
@@ -13,7 +15,11 @@ TEST(MemoryStatus, PhysicalMemoryIsConsistent) {
   EXPECT_LE(memory.availableBytes, memory.totalBytes);
   EXPECT_GE(memory.loadPercent, 0);
   EXPECT_LE(memory.loadPercent, 100);
-  EXPECT_GT(platform::GetFreeMemoryBytes(), 0u);
+  // The process holds address space, so less than the whole of it is free
+  // (2^47 bytes is what a 64-bit process has without a limit).
+  std::uint64_t free = platform::GetFreeMemoryBytes();
+  EXPECT_GT(free, 0u);
+  EXPECT_LT(free, std::uint64_t(1) << 47);
 }
 
 }  // namespace

@@ -79,8 +79,8 @@ TEST(ZnKdTree, PointsStraddlingASplitMerge) {
     const ZnKdTree::Node* node = stack.back();
     stack.pop_back();
     if (node->leaf) continue;
-    stack.push_back(node->left);
-    stack.push_back(node->right);
+    stack.push_back(node->child[0]);
+    stack.push_back(node->child[1]);
     for (double boundary : {node->splitValue, node->splitValue + node->margin}) {
       double c[3] = {500.25, 500.75, 0};
       c[node->splitIndex] = boundary - 0.5e-7;
@@ -92,6 +92,99 @@ TEST(ZnKdTree, PointsStraddlingASplitMerge) {
     }
   }
   EXPECT_GT(probes, 20);
+}
+
+// Insertions find their leaf from the previous insertion's route: every
+// entry must still sit in the leaf a descent from the root reaches, for
+// orders that give deep trees, after a mode switch rebuilt the tree, and
+// after the tree was emptied and its nodes reused.
+void ExpectEveryEntryInItsDescentLeaf(const ZnKdTree& index) {
+  std::vector<const ZnKdTree::Node*> stack{index.GetRoot()};
+  int entries = 0;
+  while (!stack.empty()) {
+    const ZnKdTree::Node* node = stack.back();
+    stack.pop_back();
+    if (!node->leaf) {
+      stack.push_back(node->child[0]);
+      stack.push_back(node->child[1]);
+      continue;
+    }
+    for (int i = 0; i < node->count; ++i) {
+      const double c[3] = {node->c[0][i], node->c[1][i], node->c[2][i]};
+      const ZnKdTree::Node* at = index.GetRoot();
+      while (!at->leaf) at = at->child[!(c[at->splitIndex] - at->splitValue < at->margin)];
+      ASSERT_EQ(at, node) << "entry " << node->points[i]->GetId();
+      ++entries;
+    }
+  }
+  EXPECT_EQ(entries, index.CountItems());
+}
+
+TEST(ZnKdTree, InsertionsReachTheLeafADescentReaches) {
+  struct Case {
+    const char* name;
+    std::vector<ZnPoint3> points;
+  };
+  std::vector<ZnPoint3> rows, clusters;
+  for (int j = 0; j < 60; ++j)
+    for (int i = 0; i < 60; ++i) rows.push_back({double(i), double(j), 0});
+  std::mt19937 random(5);
+  std::normal_distribution<double> spread(0, 0.01);
+  for (int i = 0; i < 3000; ++i) clusters.push_back({(i % 3) * 10 + spread(random), spread(random), spread(random)});
+  const Case cases[] = {{"grid rows", rows}, {"random", RandomPoints(3000, 9)}, {"clusters", clusters}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZnTIN tin;
+    for (const ZnPoint3& p : c.points) tin.AddPoint(p.x, p.y, p.z);
+    ExpectEveryEntryInItsDescentLeaf(tin.Points());
+    // Spatial mode rebuilds the tree from scratch (its nodes are reused).
+    tin.SetTrue3D();
+    for (const ZnPoint3& p : RandomPoints(500, 10, 60)) tin.AddPoint(p.x, p.y, p.z);
+    ExpectEveryEntryInItsDescentLeaf(tin.Points());
+    // An emptied index reuses its nodes: an old route must not survive.
+    ZnKdTree index(3, 40);
+    index.SetPlanar(true);
+    for (int round = 0; round < 2; ++round) {
+      index.ClearAll();
+      for (std::size_t i = round; i < c.points.size(); ++i)
+        index.Insert(new ZnPoint(c.points[i].x + round, c.points[i].y, c.points[i].z), 0);
+      ExpectEveryEntryInItsDescentLeaf(index);
+    }
+  }
+}
+
+// Merge searches start from the last insertion's route; they must find
+// exactly what a scan of every point finds. Points lie at least 0.1 apart,
+// so at most one is within the tolerance of a probe.
+TEST(ZnKdTree, MergeSearchesAgreeWithAScanBetweenInsertions) {
+  ZnTIN tin;
+  const double r = tin.GetTolerance();
+  std::mt19937 random(17);
+  std::uniform_int_distribution<int> pick(0, 1 << 30);
+  const double offsets[] = {0, 0.5, 0.99, 1.01, 3};
+  std::vector<ZnPoint3> added;
+  auto scan = [&](double x, double y) {
+    for (std::size_t i = 0; i < added.size(); ++i)
+      if (std::fabs(added[i].x - x) <= r && std::fabs(added[i].y - y) <= r &&
+          (added[i].x - x) * (added[i].x - x) + (added[i].y - y) * (added[i].y - y) <= r * r)
+        return int32_t(i + 1);
+    return int32_t(0);
+  };
+  for (int j = 0; j < 40; ++j)
+    for (int i = 0; i < 40; ++i) {
+      ZnPoint3 p{i * 0.1 + (pick(random) % 7) * 0.01, j * 0.1 + (pick(random) % 3) * 0.01, 1};
+      ASSERT_EQ(tin.AddPoint(p.x, p.y, p.z), int32_t(added.size() + 1));
+      added.push_back(p);
+      // Probes around the newest point (on the route) and an older one.
+      const ZnPoint3& old = added[std::size_t(pick(random)) % added.size()];
+      for (const ZnPoint3& q : {p, old})
+        for (double o : offsets)
+          for (int direction = 0; direction < 4; ++direction) {
+            double x = q.x + (direction == 0 ? o * r : direction == 1 ? -o * r : 0);
+            double y = q.y + (direction == 2 ? o * r : direction == 3 ? -o * r : 0);
+            ASSERT_EQ(tin.FindPoint(x, y, 1), scan(x, y)) << x << " " << y;
+          }
+    }
 }
 
 TEST(ZnKdTree, VerticalEdgeReportsInPlanarMode) {

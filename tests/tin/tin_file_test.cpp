@@ -19,7 +19,9 @@
 #include "tests/support/read_file.h"
 #include "tests/support/temp_folder.h"
 #include "tin/history_step.h"
+#include "tin/tin_block_reader.h"
 #include "tin/tin_file_format.h"
+#include "tin/tin_line_fields.h"
 #include "tin_fixture.h"
 #include "unirecord/record_forms.h"
 
@@ -575,6 +577,88 @@ TEST_F(TinFileTest, TruncatedPointReportsItsOffsetAndMessage) {
   EXPECT_TRUE(r.ok);
   EXPECT_NE(r.sink.find("Internal Error: Unable to read Point\n"), std::string::npos);
   EXPECT_EQ(tin.FileErrorText().rfind("byte 287:", 0), 0u) << tin.FileErrorText();
+}
+
+TEST_F(TinFileTest, BlockReaderServesRecordsAcrossBlocks) {
+  // A file of one and a half blocks, taken in every record length: each
+  // record straddles a block end somewhere.
+  std::string bytes(TinBlockReader::kBlock + TinBlockReader::kBlock / 2 + 7, 0);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = char((i * 7 + i / 251) & 0xff);
+  std::FILE* f = std::fopen(folder.Write("blocks.bin", bytes).c_str(), "rb");
+  ASSERT_TRUE(f);
+  TinBlockReader reader(f, long(bytes.size()));
+  std::size_t at = 0, n = 1, got = 0;
+  while (at + n <= bytes.size()) {
+    const uint8_t* record = reader.Take(n, &got);
+    ASSERT_NE(record, nullptr) << at;
+    ASSERT_EQ(got, n);
+    ASSERT_EQ(std::memcmp(record, bytes.data() + at, n), 0) << at;
+    at += n;
+    n = n % 257 + 1;
+  }
+  EXPECT_FALSE(reader.AtEnd());
+  // The tail is shorter than the record asked for: consumed, not served.
+  EXPECT_EQ(reader.Take(bytes.size() - at + 1, &got), nullptr);
+  EXPECT_EQ(got, bytes.size() - at);
+  EXPECT_TRUE(reader.AtEnd());
+  EXPECT_EQ(reader.Take(0, &got), reader.Take(0, &got));
+  EXPECT_EQ(got, 0u);
+  std::fclose(f);
+}
+
+TEST_F(TinFileTest, BinarySurfaceLargerThanABlockLoadsWhole) {
+  // 40,000 points of 30 bytes: records cross the block ends, and the load
+  // must give every point its place and order.
+  ZnTIN source;
+  for (int j = 0; j < 200; ++j)
+    for (int i = 0; i < 200; ++i) source.AddPoint(i * 0.5, j * 0.25, (i * j) % 17);
+  std::string path = folder / "large.tin";
+  ASSERT_GT(WriteForm(source, path, 1).size(), TinBlockReader::kBlock);
+  ZnTIN back;
+  ASSERT_TRUE(Load(back, path).ok);
+  EXPECT_EQ(back.loadError, 0) << back.FileErrorText();
+  ASSERT_EQ(back.CountPoints(), source.CountPoints());
+  for (int id = source.Points().Next(0); id; id = source.Points().Next(id)) {
+    const ZnPoint* p = back.GetPoint(id);
+    ASSERT_NE(p, nullptr) << id;
+    ASSERT_EQ(At(p), At(source.GetPoint(id))) << id;
+  }
+}
+
+// The text readers' number fields read what strtoll and strtod read: the
+// same value and the same end, for the common forms and the odd ones.
+TEST(TinLineFields, NumbersReadAsTheLibraryConversionsReadThem) {
+  const char* texts[] = {"0", "12,", "  \t+7", "-0", "00012x", "9223372036854775807", "9223372036854775808",
+                         "-9223372036854775808", "-9223372036854775809", "123456789012345678901234567890", "",
+                         "-", "+", " ,5", "+-5", "-+5", ".5", "5.", "-.5e1", "1.e5", "1.5e", "1e+", "1e-5x",
+                         "2.5E+3", "0x1p3", "0X10", "inf", "-Infinity", "nan", "NAN(12)", "1e400", "-1e400",
+                         "1e-400", "4.9e-324", "2.2250738585072011e-308", "0.30000000000000004",
+                         "123456789.123456789123456789", "\v\f\r\n3.25", "1,2", "..5", "1..5", "e5",
+                         "-0.0", "99999999999999999999e-20"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(std::string("'") + text + "'");
+    int64_t integer = -1;
+    LineFields f(text);
+    char* end;
+    long long expected = std::strtoll(text, &end, 10);
+    EXPECT_EQ(f.Integer(integer), end != text);
+    if (end != text) {
+      EXPECT_EQ(integer, expected);
+      EXPECT_EQ(f.Position(), end);
+    }
+    double real = -1;
+    LineFields g(text);
+    double expectedReal = std::strtod(text, &end);
+    EXPECT_EQ(g.Real(real), end != text);
+    if (end != text) {
+      if (std::isnan(expectedReal)) {
+        EXPECT_TRUE(std::isnan(real));
+      } else {
+        EXPECT_EQ(std::memcmp(&real, &expectedReal, sizeof real), 0) << real << " " << expectedReal;
+      }
+      EXPECT_EQ(g.Position(), end);
+    }
+  }
 }
 
 TEST_F(TinFileTest, EveryPrefixOfAGoldenFileLoadsSafely) {

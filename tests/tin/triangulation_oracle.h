@@ -1,15 +1,18 @@
 // An independent check of a triangulated surface against CGAL (exact
 // predicates): every input point a vertex, the convex hull covered without
-// overlap, Euler's count, and the empty-circle property up to the
-// surface's own relative tolerance.
+// overlap (points within the surface's tolerance of a side count as on
+// it), Euler's count, and the empty-circle property up to the surface's
+// own relative tolerance.
 #pragma once
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/convex_hull_2.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "tin/geometry_constants.h"
@@ -24,6 +27,7 @@ inline Point2 P(const ZnPoint* p) { return Point2(p->x, p->y); }
 
 struct Report {
   int vertices = 0, triangles = 0, hullPoints = 0, delaunayViolations = 0, toleratedCircles = 0;
+  int outlineOffHull = 0;  // outline points neither on the hull nor within the tolerance of it
   double area = 0, hullArea = 0;
 };
 
@@ -85,23 +89,47 @@ inline Report Check(ZnTIN& tin, const std::vector<ZnPoint3>& input) {
         ++r.toleratedCircles;
     }
   }
-  // The convex hull (exact), its area, and the points on its boundary.
+  // The convex hull (exact). A point within the surface's tolerance of a
+  // side counts as lying on it: the surface may leave the flat triangle
+  // between them out (its repair removes flat triangles). The expected
+  // outline is the hull with the points of the surface's own outline that
+  // lie within the tolerance of a side taken onto it; every other outline
+  // point must be on the hull.
+  std::set<std::pair<double, double>> outlinePoints;
+  for (int id = tin.Edges().Next(0); id; id = tin.Edges().Next(id)) {
+    ZnUniEdge* e = tin.GetUniEdge(id);
+    if ((e->positive != 0) == (e->negative != 0)) continue;
+    for (int32_t end : {e->first, e->second}) outlinePoints.insert({tin.GetPoint(end)->x, tin.GetPoint(end)->y});
+  }
   std::vector<Point2> hull;
   CGAL::convex_hull_2(points.begin(), points.end(), std::back_inserter(hull));
-  long double area = 0;
-  for (std::size_t i = 0, j = hull.size() - 1; i < hull.size(); j = i++)
-    area += (long double)(hull[j].x() - hull[0].x()) * (hull[i].y() - hull[0].y()) -
-            (long double)(hull[i].x() - hull[0].x()) * (hull[j].y() - hull[0].y());
-  r.hullArea = double(std::fabs(area) / 2);
-  for (const Point2& p : points) {
-    for (std::size_t i = 0, j = hull.size() - 1; i < hull.size(); j = i++) {
-      if (p == hull[j] || (CGAL::orientation(hull[j], hull[i], p) == CGAL::COLLINEAR &&
-                           CGAL::collinear_are_ordered_along_line(hull[j], p, hull[i]) && p != hull[i])) {
-        ++r.hullPoints;
-        break;
-      }
+  const double tol = tin.GetTolerance();
+  std::vector<Point2> outline;
+  for (std::size_t j = 0; j < hull.size(); ++j) {
+    const Point2 &a = hull[j], &b = hull[(j + 1) % hull.size()];
+    double dx = b.x() - a.x(), dy = b.y() - a.y(), length2 = dx * dx + dy * dy;
+    std::vector<std::pair<double, Point2>> onSide;
+    for (const Point2& p : points) {
+      if (p == a || p == b) continue;
+      bool exactly = CGAL::orientation(a, b, p) == CGAL::COLLINEAR && CGAL::collinear_are_ordered_along_line(a, p, b);
+      double t = ((p.x() - a.x()) * dx + (p.y() - a.y()) * dy) / length2;
+      double fx = a.x() + t * dx - p.x(), fy = a.y() + t * dy - p.y();
+      bool within = t > 0 && t < 1 && fx * fx + fy * fy <= tol * tol && outlinePoints.count({p.x(), p.y()});
+      if (exactly || within) onSide.push_back({t, p});
     }
+    std::sort(onSide.begin(), onSide.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    outline.push_back(a);
+    for (const auto& n : onSide) outline.push_back(n.second);
   }
+  long double area = 0;
+  for (std::size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++)
+    area += (long double)(outline[j].x() - outline[0].x()) * (outline[i].y() - outline[0].y()) -
+            (long double)(outline[i].x() - outline[0].x()) * (outline[j].y() - outline[0].y());
+  r.hullArea = double(std::fabs(area) / 2);
+  std::set<std::pair<double, double>> expected;
+  for (const Point2& p : outline) expected.insert({p.x(), p.y()});
+  r.hullPoints = int(expected.size());
+  for (const auto& p : outlinePoints) r.outlineOffHull += !expected.count(p);
   return r;
 }
 
@@ -111,6 +139,7 @@ inline void ExpectSound(ZnTIN& tin, const std::vector<ZnPoint3>& input) {
   EXPECT_NEAR(r.area, r.hullArea, 1e-9 * r.hullArea) << "hull not covered exactly";
   EXPECT_EQ(r.triangles, 2 * r.vertices - r.hullPoints - 2) << "Euler's count";
   EXPECT_EQ(r.delaunayViolations, 0);
+  EXPECT_EQ(r.outlineOffHull, 0) << "outline points inside the hull";
 }
 
 }  // namespace oracle

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tin/exact_predicates.h"
@@ -61,6 +64,34 @@ Points FlatArc() {
   return pts;
 }
 
+// Two long sides lined with points a few micrometres to a millimetre
+// inside them (some within the surface's tolerance), and points between.
+Points NearStraightSides(unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> u(0, 1);
+  Points pts;
+  int n = 30 + int(u(rng) * 200);
+  for (int i = 0; i < n; ++i) {
+    double t = u(rng);
+    pts.push_back({t * 1000, 0.001 * u(rng) * u(rng), 0});
+    pts.push_back({t * 1000, 300 - 0.001 * u(rng), 0});
+  }
+  for (int i = 0; i < n; ++i) pts.push_back({u(rng) * 1000, u(rng) * 300, 1});
+  return pts;
+}
+
+// A strip far longer than it is wide: its long sides have points within
+// the tolerance of the hull.
+Points ThinStrip(unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> u(0, 1);
+  Points pts;
+  int n = 100 + int(u(rng) * 500);
+  double h = std::pow(10, -3 * u(rng));
+  for (int i = 0; i < n; ++i) pts.push_back({u(rng) * 1000, u(rng) * h, 0});
+  return pts;
+}
+
 struct Built {
   ZnTIN tin;
   Points input;  // after merging: the locations the surface keeps
@@ -72,6 +103,12 @@ void Build(Built& b, const Points& pts) {
   for (int id = b.tin.Points().Next(0); id; id = b.tin.Points().Next(id))
     b.input.push_back(b.tin.GetPoint(id)->Location());
   ASSERT_EQ(b.tin.triangulate(1, 0, 0, 0, 0), 1);
+}
+
+int HardEdges(ZnTIN& tin) {
+  int hard = 0;
+  for (int id = tin.Edges().Next(0); id; id = tin.Edges().Next(id)) hard += tin.GetUniEdge(id)->IsHard();
+  return hard;
 }
 
 TEST(Triangulate, PointSetsAgainstTheExactOracle) {
@@ -100,6 +137,9 @@ TEST(Triangulate, PointSetsAgainstTheExactOracle) {
       {"millimetre grid at 500000/4000000", mmGrid, 900},
       {"kilometre spacing", km, 800},
       {"long nearly straight boundary", FlatArc(), 401},
+      {"near-straight sides", NearStraightSides(51), 285},
+      {"near-straight sides, another draw", NearStraightSides(479), 594},
+      {"thin strip", ThinStrip(554), 520},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -107,6 +147,7 @@ TEST(Triangulate, PointSetsAgainstTheExactOracle) {
     Build(b, c.pts);
     EXPECT_EQ(b.tin.CountPoints(), c.expectedPoints);
     oracle::ExpectSound(b.tin, b.input);
+    EXPECT_EQ(HardEdges(b.tin), 0) << "no breakline was asked for";
   }
 }
 
@@ -140,6 +181,117 @@ TEST(Triangulate, NotchesInTheHullAreClosed) {
   EXPECT_LT(raw.area, raw.hullArea * (1 - 1e-9));
   EXPECT_EQ(b.tin.CloseConvexHull(), 1);
   oracle::ExpectSound(b.tin, b.input);
+}
+
+// Boundary edges leave a vertex more than once where the area touches
+// itself there.
+bool OutlineTouchesItself(ZnTIN& tin) {
+  std::map<int32_t, int> leaving;
+  for (int id = tin.Edges().Next(0); id; id = tin.Edges().Next(id)) {
+    ZnUniEdge* e = tin.GetUniEdge(id);
+    if ((e->positive != 0) == (e->negative != 0)) continue;
+    if (++leaving[e->positive ? e->Lower() : e->Higher()] > 1) return true;
+  }
+  return false;
+}
+
+TEST(Triangulate, AnOutlineThatTouchesItselfIsClosed) {
+  // Clustered points (found by a seeded search): once four corners at ten
+  // times the extent go, as the frame does, the clusters hang together at
+  // single vertices and some lie apart. The corners are data here, so the
+  // hull's sides are theirs and nothing else is forced.
+  const Points clusters = {
+      {72.746170654322569, 16.411239518624161, 1},
+      {72.23270488303649, 16.005950864195594, 1},
+      {72.297700336158513, 16.261707114547463, 1},
+      {72.391086797035399, 16.878056714376118, 1},
+      {80.409732011309117, 64.512254977345123, 1},
+      {80.744512600939984, 64.51927124338296, 1},
+      {80.412722577612428, 64.519128723278016, 1},
+      {80.367343781298402, 64.41211027663563, 1},
+      {81.124178601368342, 64.064146442173268, 1},
+      {80.455167442579324, 64.484543269452118, 1},
+      {80.787697805175625, 64.339222798640165, 1},
+      {80.731182066913576, 64.338459287213496, 1},
+      {80.69533269529984, 64.296723693247046, 1},
+      {80.446912205258457, 64.579175776144126, 1},
+      {80.309019308982741, 64.517360335995804, 1},
+      {80.606709663502642, 64.363200443761656, 1},
+      {80.606559278164028, 64.359198337128632, 1},
+      {80.343507031171882, 64.062846861602523, 1},
+      {80.963691614090138, 64.062672412185222, 1},
+      {80.701637059980371, 64.521497564423925, 1},
+      {80.534028424681424, 64.396827261981855, 1},
+      {80.811483221974214, 64.198847875277153, 1},
+      {80.420012748952786, 64.587676244161756, 1},
+      {80.884151521818382, 64.323469800736504, 1},
+      {80.501709215815993, 64.314141863361968, 1},
+      {80.498106473688168, 64.368464701544099, 1},
+      {80.774577280114073, 64.404500225245812, 1},
+      {80.853680353511365, 64.423965190657327, 1},
+      {80.575820348832437, 64.583130108134469, 1},
+      {80.704957482403628, 64.255152184471811, 1},
+      {80.707169266143126, 64.14184791150177, 1},
+      {80.839989992650217, 64.09054505355634, 1},
+      {81.008223037261658, 64.371576371949715, 1},
+      {80.785315953457911, 64.195768909702053, 1},
+      {80.495404142834673, 64.067486169886806, 1},
+      {80.605918556542235, 64.219171334957849, 1},
+      {80.912137439530497, 64.270662365684402, 1},
+      {80.464438007141638, 64.426508501406815, 1},
+      {80.561751975379465, 64.153027757267211, 1},
+  };
+  ZnTIN tin;
+  tin.SetQuiet(true);
+  for (const ZnPoint3& p : clusters) tin.AddPoint(p.x, p.y, p.z);
+  Points input;
+  for (int id = tin.Points().Next(0); id; id = tin.Points().Next(id)) input.push_back(tin.GetPoint(id)->Location());
+  double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+  for (const ZnPoint3& p : input)
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  const double w = x1 - x0, h = y1 - y0;
+  int32_t corners[4] = {tin.AddPoint(x0 - 10 * w, y0 - 10 * h, 0), tin.AddPoint(x1 + 10 * w, y0 - 10 * h, 0),
+                        tin.AddPoint(x1 + 10 * w, y1 + 10 * h, 0), tin.AddPoint(x0 - 10 * w, y1 + 10 * h, 0)};
+  ASSERT_EQ(tin.triangulate(1, 0, 0, 0, 0), 1);
+  for (int32_t id : corners) tin.RemovePoint(id);
+  ASSERT_TRUE(OutlineTouchesItself(tin));
+  EXPECT_GT(tin.CloseConvexHull(), 0);
+  oracle::ExpectSound(tin, input);
+  EXPECT_FALSE(OutlineTouchesItself(tin));
+  EXPECT_EQ(tin.CloseConvexHull(), 0);  // nothing left to fill
+}
+
+TEST(Triangulate, HullSideSplitWithinTheToleranceIsNoBreakline) {
+  // A point 1e-7 inside the bottom side of a square: the side is forced in
+  // two pieces, which must not stay hard, unless the side was a breakline.
+  Points square;
+  for (int i = 0; i <= 4; ++i)
+    for (int j = 0; j <= 4; ++j) square.push_back({2.5 * i, 2.5 * j, double(i + j)});
+  square.push_back({5.3, 1e-7, 1});
+  square.push_back({6.1, 4e-7, 1});
+  for (bool breakline : {false, true}) {
+    SCOPED_TRACE(breakline ? "bottom side a breakline" : "no breakline");
+    Built b;
+    b.tin.SetQuiet(true);
+    for (const ZnPoint3& p : square) b.tin.AddPoint(p.x, p.y, p.z);
+    for (int id = b.tin.Points().Next(0); id; id = b.tin.Points().Next(id))
+      b.input.push_back(b.tin.GetPoint(id)->Location());
+    if (breakline) b.tin.SetEdgeHard(b.tin.AddEdge(b.tin.FindPoint(0, 0, 0), b.tin.FindPoint(10, 0, 4)));
+    ASSERT_EQ(b.tin.triangulate(1, 0, 0, 0, 0), 1);
+    oracle::ExpectSound(b.tin, b.input);
+    int hardOnBottom = 0, hardElsewhere = 0;
+    for (int id = b.tin.Edges().Next(0); id; id = b.tin.Edges().Next(id)) {
+      ZnUniEdge* e = b.tin.GetUniEdge(id);
+      if (!e->IsHard()) continue;
+      bool bottom = b.tin.GetPoint(e->first)->y < 1e-6 && b.tin.GetPoint(e->second)->y < 1e-6;
+      ++(bottom ? hardOnBottom : hardElsewhere);
+    }
+    EXPECT_EQ(hardElsewhere, 0);
+    if (breakline)
+      EXPECT_GE(hardOnBottom, 4);  // the corners, 2.5, 5, 5.3, 6.1, 7.5: pieces of the breakline
+    else
+      EXPECT_EQ(hardOnBottom, 0);
+  }
 }
 
 TEST(Triangulate, DegenerateAndRefusedInputs) {
@@ -279,6 +431,35 @@ TEST(Outline, LoopsOfATriangulatedSurface) {
   b.tin.SurfaceStatistics(&s);
   EXPECT_NEAR(s.planArea, 100, 1e-9);
   EXPECT_GT(s.surfaceArea, s.planArea);
+}
+
+TEST(Outline, FlatTrianglesOnTheOutlineAreKept) {
+  // Flat triangles over the side AB of triangle A B D: A B Q, A Q P and
+  // Q B P, with Q and P 5e-8 and 1e-7 above AB. At A the edges to B, Q
+  // and P differ in direction by about 1e-7 degrees, less than the
+  // tracing's tie; the outline must still go from A to P, not take the
+  // others for an overlap (in whatever order A lists its edges).
+  for (bool nearestLast : {true, false}) {
+    SCOPED_TRACE(nearestLast ? "A lists B, P, Q" : "A lists Q, P, B");
+    ZnTIN tin;
+    tin.SetQuiet(true);
+    int32_t a = tin.AddPoint(0, 0, 0), b = tin.AddPoint(100, 0, 0), p = tin.AddPoint(50, 1e-7, 0),
+            q = tin.AddPoint(30, 5e-8, 0), d = tin.AddPoint(50, -30, 0);
+    int32_t ad = tin.AddEdge(a, d), ab = 0, ap = 0, aq = 0;
+    if (nearestLast) {
+      ab = tin.AddEdge(a, b), ap = tin.AddEdge(a, p), aq = tin.AddEdge(a, q);
+    } else {
+      aq = tin.AddEdge(a, q), ap = tin.AddEdge(a, p), ab = tin.AddEdge(a, b);
+    }
+    int32_t bd = tin.AddEdge(b, d), bq = tin.AddEdge(b, q), bp = tin.AddEdge(b, p), pq = tin.AddEdge(p, q);
+    for (auto [e1, e2, e3] : {std::tuple{ab, bd, ad}, {ab, bq, aq}, {aq, pq, ap}, {bq, bp, pq}})
+      ASSERT_GT(tin.AddTriangle(e1, e2, e3, 0, 1), 0);
+    std::vector<ZnLoop> loops = tin.ComputeOutlineLoops(1, 0, 1);
+    EXPECT_EQ(tin.CountTriangles(), 4);
+    ASSERT_EQ(loops.size(), 1u);
+    EXPECT_TRUE(loops[0].outer);
+    EXPECT_EQ(loops[0].points.size(), 4u);  // A, D, B, P
+  }
 }
 
 }  // namespace
