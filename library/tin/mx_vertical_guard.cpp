@@ -154,30 +154,40 @@ bool MxVerticalGuard::Within(const std::vector<MxTriangle>& triangles, double bo
 }
 
 bool MxVerticalGuard::StarWithin(const std::vector<MxTriangle>& triangles, const MxPoint& centre, double bound) {
-  double z;
-  if (ElevationAt(centre.x, centre.y, &z) && std::abs(z - centre.z) > bound) return false;
   auto isCentre = [&](const MxPoint& p) { return p.x == centre.x && p.y == centre.y && p.z == centre.z; };
-  // Each edge from the centre once, though two triangles share it.
+  // The edges to check, each edge from the centre once though two
+  // triangles share it. All their faces are gathered before any is
+  // tested, so the reads of the whole fan overlap. The answer is the same
+  // in any order: the fan is within only when every check passes.
   checked_.clear();
-  for (const MxTriangle& t : triangles) {
-    if (!VerticesUnderWithin(t, bound)) return false;
+  edges_.clear();
+  candidates_.clear();
+  for (const MxTriangle& t : triangles)
     for (int k = 0; k < 3; ++k) {
       const MxPoint &p = t[std::size_t(k)], &q = t[std::size_t((k + 1) % 3)];
       bool fromCentre = isCentre(p), toCentre = isCentre(q);
       if (fromCentre == toCentre) {
         // An outer edge, unless the fan is not a fan (no corner at the
         // centre): then nothing is known about it.
-        if (!fromCentre && !isCentre(t[std::size_t((k + 2) % 3)]) && !EdgeWithin(p, q, bound)) return false;
-        continue;
+        if (fromCentre || isCentre(t[std::size_t((k + 2) % 3)])) continue;
+      } else {
+        const MxPoint& far = fromCentre ? q : p;
+        bool seen = false;
+        for (const MxPoint& c : checked_) seen = seen || (c.x == far.x && c.y == far.y && c.z == far.z);
+        if (seen) continue;
+        checked_.push_back(far);
       }
-      const MxPoint& far = fromCentre ? q : p;
-      bool seen = false;
-      for (const MxPoint& c : checked_) seen = seen || (c.x == far.x && c.y == far.y && c.z == far.z);
-      if (seen) continue;
-      checked_.push_back(far);
-      if (!EdgeWithin(p, q, bound)) return false;
+      std::size_t begin = candidates_.size();
+      GatherFaces(p, q);
+      edges_.push_back({p, q, begin, candidates_.size()});
     }
-  }
+  PrefetchCorners(0);
+  double z;
+  if (ElevationAt(centre.x, centre.y, &z) && std::abs(z - centre.z) > bound) return false;
+  for (const MxTriangle& t : triangles)
+    if (!VerticesUnderWithin(t, bound)) return false;
+  for (const EdgeCheck& edge : edges_)
+    if (!CrossingsWithin(edge.p, edge.q, edge.begin, edge.end, bound)) return false;
   return true;
 }
 
@@ -193,15 +203,22 @@ bool MxVerticalGuard::ForCells(int cx0, int cy0, int cx1, int cy1, Visit visit) 
 }
 
 bool MxVerticalGuard::EdgeWithin(const MxPoint& p, const MxPoint& q, double bound) {
-  if (++stamp_ == 0) {
-    std::fill(faceStamp_.begin(), faceStamp_.end(), 0);
-    stamp_ = 1;
-  }
+  candidates_.clear();
+  GatherFaces(p, q);
+  PrefetchCorners(0);
+  return CrossingsWithin(p, q, 0, candidates_.size(), bound);
+}
+
+void MxVerticalGuard::PrefetchCorners(std::size_t begin) const {
+  for (std::size_t i = begin; i < candidates_.size(); ++i)
+    for (int32_t corner : faces_[std::size_t(candidates_[i])]) __builtin_prefetch(&vertices_[std::size_t(corner)]);
+}
+
+bool MxVerticalGuard::CrossingsWithin(const MxPoint& p, const MxPoint& q, std::size_t begin, std::size_t end,
+                                      double bound) const {
   double dx = q.x - p.x, dy = q.y - p.y;
-  auto crossings = [&](int32_t f) {
-    if (faceStamp_[std::size_t(f)] == stamp_) return true;
-    faceStamp_[std::size_t(f)] = stamp_;
-    const auto& c = faces_[std::size_t(f)];
+  for (std::size_t i = begin; i < end; ++i) {
+    const auto& c = faces_[std::size_t(candidates_[i])];
     for (int k = 0; k < 3; ++k) {
       const MxPoint& u = vertices_[std::size_t(c[std::size_t(k)])];
       const MxPoint& v = vertices_[std::size_t(c[std::size_t((k + 1) % 3)])];
@@ -215,6 +232,23 @@ bool MxVerticalGuard::EdgeWithin(const MxPoint& p, const MxPoint& q, double boun
       double zn = p.z + a * (q.z - p.z), zo = u.z + b * (v.z - u.z);
       if (std::abs(zn - zo) > bound) return false;
     }
+  }
+  return true;
+}
+
+void MxVerticalGuard::GatherFaces(const MxPoint& p, const MxPoint& q) {
+  if (++stamp_ == 0) {
+    std::fill(faceStamp_.begin(), faceStamp_.end(), 0);
+    stamp_ = 1;
+  }
+  double dx = q.x - p.x, dy = q.y - p.y;
+  // The faces are gathered first and tested after: their records and
+  // corners are then read many at a time instead of one miss after another.
+  auto gather = [&](int32_t f) {
+    if (faceStamp_[std::size_t(f)] == stamp_) return true;
+    faceStamp_[std::size_t(f)] = stamp_;
+    __builtin_prefetch(&faces_[std::size_t(f)]);
+    candidates_.push_back(f);
     return true;
   };
   // A crossing lies in the cell of its row that the edge passes through
@@ -223,7 +257,10 @@ bool MxVerticalGuard::EdgeWithin(const MxPoint& p, const MxPoint& q, double boun
   // cells under that part.
   int r0, c0, r1, c1;
   CellRange(std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y), &c0, &r0, &c1, &r1);
-  if (r0 == r1 || dy == 0) return ForCells(c0, r0, c1, r1, crossings);
+  if (r0 == r1 || dy == 0) {
+    ForCells(c0, r0, c1, r1, gather);
+    return;
+  }
   double margin = 1e-6 * cell_ + 1e-12 * (std::abs(x0_) + std::abs(y0_) + std::abs(p.x) + std::abs(p.y));
   for (int row = r0; row <= r1; ++row) {
     double yLow = row == r0 ? std::min(p.y, q.y) : y0_ + row * cell_ - margin;
@@ -233,7 +270,6 @@ bool MxVerticalGuard::EdgeWithin(const MxPoint& p, const MxPoint& q, double boun
     double xHigh = std::min(std::max(xa, xb) + margin, std::max(p.x, q.x));
     int cx0, cx1, unused0, unused1;
     CellRange(xLow, yLow, xHigh, yHigh, &cx0, &unused0, &cx1, &unused1);
-    if (!ForCells(cx0, row, cx1, row, crossings)) return false;
+    ForCells(cx0, row, cx1, row, gather);
   }
-  return true;
 }

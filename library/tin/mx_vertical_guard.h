@@ -41,6 +41,11 @@ class MxVerticalGuard {
   void CellRange(double x0, double y0, double x1, double y1, int* cx0, int* cy0, int* cx1, int* cy1) const;
   bool VerticesUnderWithin(const MxTriangle& t, double bound) const;
   bool EdgeWithin(const MxPoint& p, const MxPoint& q, double bound);
+  // EdgeWithin in steps: the faces the edge may cross are appended to
+  // `candidates_` (each once), their corners read ahead, then tested.
+  void GatherFaces(const MxPoint& p, const MxPoint& q);
+  void PrefetchCorners(std::size_t begin) const;
+  bool CrossingsWithin(const MxPoint& p, const MxPoint& q, std::size_t begin, std::size_t end, double bound) const;
   // The original faces listed in the cells from (x0, y0) to (x1, y1).
   template <class Visit>
   bool ForCells(int cx0, int cy0, int cx1, int cy1, Visit visit) const;
@@ -54,4 +59,11 @@ class MxVerticalGuard {
   std::vector<uint32_t> faceStamp_;
   uint32_t stamp_ = 0;
   std::vector<MxPoint> checked_;
+  std::vector<int32_t> candidates_;
+  // The edges StarWithin checks, with their ranges in `candidates_`.
+  struct EdgeCheck {
+    MxPoint p, q;
+    std::size_t begin, end;
+  };
+  std::vector<EdgeCheck> edges_;
 };

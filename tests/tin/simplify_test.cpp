@@ -389,6 +389,132 @@ TEST(MxVerticalGuard, FindsARidgeCrossedBetweenItsVertices) {
   }
 }
 
+// The largest vertical difference the guard may see for a collapse's fan,
+// found by testing every original face and vertex: the new vertex over
+// the original, the original vertices under the fan, and the crossings of
+// each edge from the new vertex with every original side. The formulas
+// are the guard's, so its cell index must find exactly this largest value.
+double LargestFanDifference(const MxStdModel& model, const std::vector<MxTriangle>& fan, const MxPoint& centre) {
+  auto point = [&](int32_t v) {
+    const MxVertex& p = model.Vertex(v);
+    return MxPoint{p.x, p.y, p.z};
+  };
+  auto cross = [](const MxPoint& a, const MxPoint& b, double x, double y) {
+    return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+  };
+  auto contains = [&](const MxPoint& a, const MxPoint& b, const MxPoint& c, double x, double y) {
+    double d0 = cross(a, b, x, y), d1 = cross(b, c, x, y), d2 = cross(c, a, x, y);
+    return (d0 >= 0 && d1 >= 0 && d2 >= 0) || (d0 <= 0 && d1 <= 0 && d2 <= 0);
+  };
+  auto planeAt = [](const MxPoint& a, const MxPoint& b, const MxPoint& c, double x, double y) {
+    double ux = b.x - a.x, uy = b.y - a.y, vx = c.x - a.x, vy = c.y - a.y;
+    double det = ux * vy - uy * vx;
+    if (det == 0) return (a.z + b.z + c.z) / 3;
+    double px = x - a.x, py = y - a.y;
+    double s = (px * vy - py * vx) / det, t = (ux * py - uy * px) / det;
+    return a.z + s * (b.z - a.z) + t * (c.z - a.z);
+  };
+  double largest = 0;
+  std::vector<MxPoint> seen;
+  // The first face that holds the new vertex, as the guard finds it.
+  for (int32_t f = 0; f < model.FaceCount(); ++f) {
+    MxPoint a = point(model.Face(f).v[0]), b = point(model.Face(f).v[1]), c = point(model.Face(f).v[2]);
+    if (!contains(a, b, c, centre.x, centre.y)) continue;
+    largest = std::abs(planeAt(a, b, c, centre.x, centre.y) - centre.z);
+    break;
+  }
+  for (const MxTriangle& t : fan) {
+    for (int32_t v = 0; v < model.VertexCount(); ++v) {
+      MxPoint p = point(v);
+      if (contains(t[0], t[1], t[2], p.x, p.y))
+        largest = std::max(largest, std::abs(planeAt(t[0], t[1], t[2], p.x, p.y) - p.z));
+    }
+    // The outer sides are the surface's as it was before the collapse.
+    // Each edge from the centre is taken once, the way round it first
+    // comes (the other way round rounds differently).
+    for (int k = 0; k < 3; ++k) {
+      const MxPoint &p = t[std::size_t(k)], &q = t[std::size_t((k + 1) % 3)];
+      auto isCentre = [&](const MxPoint& r) { return r.x == centre.x && r.y == centre.y && r.z == centre.z; };
+      if (isCentre(p) == isCentre(q)) continue;
+      const MxPoint& far = isCentre(p) ? q : p;
+      if (std::any_of(seen.begin(), seen.end(),
+                      [&](const MxPoint& r) { return r.x == far.x && r.y == far.y && r.z == far.z; }))
+        continue;
+      seen.push_back(far);
+      double dx = q.x - p.x, dy = q.y - p.y;
+      for (int32_t f = 0; f < model.FaceCount(); ++f)
+        for (int i = 0; i < 3; ++i) {
+          MxPoint u = point(model.Face(f).v[i]), w = point(model.Face(f).v[(i + 1) % 3]);
+          double ex = w.x - u.x, ey = w.y - u.y;
+          double den = dx * ey - dy * ex;
+          if (den == 0) continue;
+          double wx = u.x - p.x, wy = u.y - p.y;
+          double a = (wx * ey - wy * ex) / den, b = (wx * dy - wy * dx) / den;
+          if (a < 0 || a > 1 || b < 0 || b > 1) continue;
+          largest = std::max(largest, std::abs(p.z + a * (q.z - p.z) - (u.z + b * (w.z - u.z))));
+        }
+    }
+  }
+  return largest;
+}
+
+TEST(MxVerticalGuard, DecidesEachRandomCollapseAsACheckOfEveryOriginalFace) {
+  // A rough surface on a jittered 16 x 16 grid: no side lies on a cell
+  // line, and edges cross many rows and columns of the guard's cells.
+  const int side = 16;
+  uint32_t state = 2024;
+  auto uniform = [&] { return state = state * 1664525u + 1013904223u, double(state >> 8) / double(1 << 24); };
+  MxStdModel model(side * side, 2 * side * side);
+  for (int j = 0; j < side; ++j)
+    for (int i = 0; i < side; ++i)
+      model.AddVertex(i + 0.4 * (uniform() - 0.5), j + 0.4 * (uniform() - 0.5), 3 * uniform());
+  for (int j = 0; j + 1 < side; ++j)
+    for (int i = 0; i + 1 < side; ++i) {
+      int32_t a = j * side + i;
+      model.AddFace(a, a + 1, a + side + 1);
+      model.AddFace(a, a + side + 1, a + side);
+    }
+  model.BuildNeighbours();
+  MxVerticalGuard guard(model);
+  int refusedAtLargest = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    // An inner vertex, one of its neighbours, and a new vertex near the
+    // middle of the two, anywhere from under to over the surface.
+    int32_t a = int32_t(1 + uniform() * (side - 2)) + side * int32_t(1 + uniform() * (side - 2));
+    auto around = model.FacesAround(a);
+    const MxFace& pick = model.Face(around[std::size_t(uniform() * double(around.size()))]);
+    int32_t b = pick.v[0] != a ? pick.v[0] : pick.v[1];
+    const MxVertex &va = model.Vertex(a), &vb = model.Vertex(b);
+    MxPoint centre{(va.x + vb.x) / 2 + 0.3 * (uniform() - 0.5), (va.y + vb.y) / 2 + 0.3 * (uniform() - 0.5),
+                   (va.z + vb.z) / 2 + 4 * (uniform() - 0.5)};
+    std::vector<MxTriangle> fan;
+    for (int32_t end : {a, b})
+      for (int32_t f : model.FacesAround(end)) {
+        const MxFace& face = model.Face(f);
+        if (face.Has(a) && face.Has(b)) continue;  // it vanishes
+        MxTriangle t;
+        for (int k = 0; k < 3; ++k)
+          t[std::size_t(k)] = face.v[k] == a || face.v[k] == b ? centre : MxPoint{model.Vertex(face.v[k]).x,
+                                                                                   model.Vertex(face.v[k]).y,
+                                                                                   model.Vertex(face.v[k]).z};
+        fan.push_back(t);
+      }
+    double largest = LargestFanDifference(model, fan, centre);
+    SCOPED_TRACE("collapse " + std::to_string(trial) + ": vertices " + std::to_string(a) + " and " +
+                 std::to_string(b) + ", largest difference " + std::to_string(largest));
+    // Within exactly up to the largest difference: a fan whose largest
+    // crossing or vertex the cell index missed is taken at a smaller bound.
+    EXPECT_TRUE(guard.StarWithin(fan, centre, largest));
+    if (largest > 0) {
+      bool refused = !guard.StarWithin(fan, centre, std::nextafter(largest, 0.0));
+      EXPECT_TRUE(refused);
+      refusedAtLargest += refused;
+    }
+  }
+  // The trials must include fans with a difference to find.
+  EXPECT_GT(refusedAtLargest, 200);
+}
+
 TEST(MxQuadric, OptimalPointOfThreePlanesAndSingularSystems) {
   MxQuadric q = MxQuadric::FromPlane(1, 0, 0, -1, 1);  // x = 1
   q += MxQuadric::FromPlane(0, 1, 0, -2, 1);            // y = 2
