@@ -58,23 +58,54 @@ bool TriangleOnEdge(const ZnUniEdge* edge, int32_t tri) {
 
 // ---- structure checks -------------------------------------------------------
 
-bool ZnTIN::CheckAreaBalance(int absolute) {
-  double sum = 0;
-  for (int id = shapes_.Next(0); id; id = shapes_.Next(id)) {
+namespace {
+
+// The two sides of the area balance: the triangles' plan area and the area
+// inside the outline loops. Tracing the outline takes overlapping triangles
+// out, so `traceRemoved` says whether the surface changed on the way.
+struct AreaBalance {
+  double sum = 0, inside = 0;
+  bool traceRemoved = false;
+};
+
+AreaBalance MeasureAreaBalance(ZnTIN& tin) {
+  AreaBalance balance;
+  for (int id = tin.Shapes().Next(0); id; id = tin.Shapes().Next(id)) {
     int32_t v[3];
-    if (!TriangleCorners(*this, id, v)) continue;
-    sum += std::fabs(SignedArea(GetPoint(v[0])->Location(), GetPoint(v[1])->Location(),
-                                GetPoint(v[2])->Location()));
+    if (!TriangleCorners(tin, id, v)) continue;
+    balance.sum += std::fabs(SignedArea(tin.GetPoint(v[0])->Location(), tin.GetPoint(v[1])->Location(),
+                                        tin.GetPoint(v[2])->Location()));
   }
-  if (sum <= 1e-6) return true;
-  double inside = 0;
-  for (const ZnLoop& loop : ComputeOutlineLoops(1, 0, 1)) {
+  // A surface without area passes without a trace.
+  if (balance.sum <= 1e-6) return balance;
+  int shapesBefore = tin.CountShapes();
+  for (const ZnLoop& loop : tin.ComputeOutlineLoops(1, 0, 1)) {
     double area = std::fabs(LoopArea(loop.points));
-    inside += loop.outer ? area : -area;
+    balance.inside += loop.outer ? area : -area;
   }
-  double difference = std::fabs(inside - sum);
-  return absolute ? difference <= 1e-6 : difference / sum <= 1e-6;
+  balance.traceRemoved = tin.CountShapes() != shapesBefore;
+  return balance;
 }
+
+bool Balanced(const AreaBalance& balance, int absolute) {
+  if (balance.sum <= 1e-6) return true;
+  double difference = std::fabs(balance.inside - balance.sum);
+  return absolute ? difference <= 1e-6 : difference / balance.sum <= 1e-6;
+}
+
+// The absolute balance (only for data on the tolerance grid), then the
+// relative one. One trace serves both unless it took triangles out: the
+// second balance must then see the surface as the first left it.
+bool PassesBothAreaBalances(ZnTIN& tin, bool offGrid) {
+  if (offGrid) return Balanced(MeasureAreaBalance(tin), 0);
+  AreaBalance balance = MeasureAreaBalance(tin);
+  if (!Balanced(balance, 1)) return false;
+  return balance.traceRemoved ? Balanced(MeasureAreaBalance(tin), 0) : Balanced(balance, 0);
+}
+
+}  // namespace
+
+bool ZnTIN::CheckAreaBalance(int absolute) { return Balanced(MeasureAreaBalance(*this), absolute); }
 
 bool OffToleranceGrid(const ZnTIN& tin) {
   double grid = std::round(1.0 / tin.GetTolerance());
@@ -97,7 +128,7 @@ bool ZnTIN::CheckGridAndArea() {
   return CheckAreaBalance(1);
 }
 
-bool ZnTIN::PassesStructureChecks() { return CheckGridAndArea() && CheckAreaBalance(0); }
+bool ZnTIN::PassesStructureChecks() { return PassesBothAreaBalances(*this, OffToleranceGrid(*this)); }
 
 // ---- the fan of a point -----------------------------------------------------
 
@@ -393,7 +424,7 @@ bool ZnTIN::ValidateSurface(std::vector<std::string>* defects) {
   std::unique_ptr<ZnTIN> copy(CopySurface());
   copy->SetQuiet(true);
   bool offGrid = OffToleranceGrid(*this);
-  if (!((offGrid || copy->CheckAreaBalance(1)) && copy->CheckAreaBalance(0))) {
+  if (!PassesBothAreaBalances(*copy, offGrid)) {
     std::unique_ptr<ZnTIN> again(CopySurface());
     again->SetQuiet(true);
     double sum = 0, inside = 0;

@@ -140,6 +140,48 @@ TEST(StructureChecks, EmptyAndSingleTriangleSurfacesPass) {
   EXPECT_TRUE(Defects(one).empty()) << Joined(Defects(one));
 }
 
+// Both balances share one outline trace unless the trace took triangles
+// out: the answer and what the trace leaves must be those of the two checks
+// asked in turn.
+TEST(StructureChecks, OneTraceAnswersAsTheTwoBalancesInTurn) {
+  // A triangle on the free side of an outline edge whose apex, on the
+  // tolerance grid, lies inside the triangle across the edge: the trace
+  // takes a triangle out.
+  auto overlapping = [](ZnTIN& tin) {
+    RandomSurface(tin, 80, 13);
+    for (int id = tin.Edges().Next(0); id; id = tin.Edges().Next(id)) {
+      ZnUniEdge* e = tin.GetUniEdge(id);
+      if ((e->positive != 0) == (e->negative != 0)) continue;
+      int32_t t = e->positive ? e->positive : -e->negative, v[3];
+      tin.GetTriangleVertices(t, &v[0], &v[1], &v[2]);
+      double x = 0, y = 0;
+      for (int32_t k : v) x += tin.GetPoint(k)->x / 3, y += tin.GetPoint(k)->y / 3;
+      int32_t a = e->first, b = e->second;
+      int32_t q = tin.AddPoint(std::round(x * 1000) / 1000, std::round(y * 1000) / 1000, 1);
+      tin.AddTriangle(id, tin.AddEdge(b, q), tin.AddEdge(q, a), 0, 0);
+      return;
+    }
+  };
+  struct Case {
+    const char* name;
+    std::function<void(ZnTIN&)> build;
+  };
+  const Case cases[] = {
+      {"sound", [](ZnTIN& tin) { RandomSurface(tin, 300, 1); }},
+      {"fold on the grid", [](ZnTIN& tin) { FoldSurface f(tin, 0); }},
+      {"fold off the grid", [](ZnTIN& tin) { FoldSurface f(tin, 1e-7); }},
+      {"overlap on the grid", overlapping},
+  };
+  for (const Case& c : cases) {
+    ZnTIN once, twice;
+    c.build(once);
+    c.build(twice);
+    bool inTurn = twice.CheckGridAndArea() && twice.CheckAreaBalance(0);
+    EXPECT_EQ(once.PassesStructureChecks(), inTurn) << c.name;
+    EXPECT_TRUE(GeometryOf(once) == GeometryOf(twice)) << c.name;
+  }
+}
+
 // ---- validation texts -------------------------------------------------------
 
 TEST(Validation, EachDamageIsReportedByItsText) {
