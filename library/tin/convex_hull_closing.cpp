@@ -180,21 +180,26 @@ int ZnTIN::CloseConvexHull() {
 int ZnTIN::ForceConvexHull(int noSwap) {
   // The hull of the data points (exact orientation, points on its sides
   // kept), by the monotone chain.
-  std::vector<ZnPoint*> pts;
+  // The locations are copied beside the ids: sorting through point
+  // pointers reads every point at random, over and over.
+  struct HullPoint {
+    ZnPoint3 at;
+    int32_t id;
+  };
+  std::vector<HullPoint> pts;
   for (int id = points_.Next(0); id; id = points_.Next(id)) {
     ZnPoint* p = GetPoint(id);
-    if (p->outputMark != kFramePoint) pts.push_back(p);
+    if (p->outputMark != kFramePoint) pts.push_back({p->Location(), p->GetId()});
   }
   if (pts.size() < 3) return 0;
-  std::sort(pts.begin(), pts.end(), [](const ZnPoint* a, const ZnPoint* b) {
-    return a->x < b->x || (a->x == b->x && a->y < b->y);
+  std::sort(pts.begin(), pts.end(), [](const HullPoint& a, const HullPoint& b) {
+    return a.at.x < b.at.x || (a.at.x == b.at.x && a.at.y < b.at.y);
   });
-  std::vector<ZnPoint*> hull;
+  std::vector<HullPoint> hull;
   auto chain = [&](auto begin, auto end) {
     std::size_t base = hull.size();
     for (auto it = begin; it != end; ++it) {
-      while (hull.size() >= base + 2 &&
-             Orient2D(hull[hull.size() - 2]->Location(), hull.back()->Location(), (*it)->Location()) < 0)
+      while (hull.size() >= base + 2 && Orient2D(hull[hull.size() - 2].at, hull.back().at, it->at) < 0)
         hull.pop_back();
       hull.push_back(*it);
     }
@@ -204,8 +209,8 @@ int ZnTIN::ForceConvexHull(int noSwap) {
   chain(pts.rbegin(), pts.rend());
   double area = 0;
   for (std::size_t i = 0, j = hull.size() - 1; i < hull.size(); j = i++)
-    area += (hull[j]->x - hull[0]->x) * (hull[i]->y - hull[0]->y) -
-            (hull[i]->x - hull[0]->x) * (hull[j]->y - hull[0]->y);
+    area += (hull[j].at.x - hull[0].at.x) * (hull[i].at.y - hull[0].at.y) -
+            (hull[i].at.x - hull[0].at.x) * (hull[j].at.y - hull[0].at.y);
   if (hull.size() < 3 || !(area > 0)) return 0;
   // Each side forced in as a temporary hard edge: only edges to the frame
   // cross it, so inside the hull the triangulation stays as it was. A
@@ -237,7 +242,7 @@ int ZnTIN::ForceConvexHull(int noSwap) {
   };
   std::vector<Side> sides;
   for (std::size_t i = hull.size(); i-- > 0;) {
-    int32_t u = hull[i]->GetId(), v = hull[(i + 1) % hull.size()]->GetId();
+    int32_t u = hull[i].id, v = hull[(i + 1) % hull.size()].id;
     int32_t e = FindEdge(u, v);
     sides.push_back({u, v, e && GetUniEdge(e)->IsHard()});
   }
