@@ -33,18 +33,6 @@ void Triangulated(ZnTIN& tin, int n, unsigned seed, double pairGap = 0) {
   ASSERT_EQ(tin.triangulate(1, 0, 0, 0, 0), 1);
 }
 
-int32_t InteriorTriangle(ZnTIN& tin) {
-  for (int id = tin.Shapes().Next(0); id; id = tin.Shapes().Next(id)) {
-    bool inner = true;
-    for (int32_t ref : tin.GetTriangle(id)->edges) {
-      ZnUniEdge* e = tin.GetUniEdge(std::abs(ref));
-      inner = inner && e->positive && e->negative;
-    }
-    if (inner) return id;
-  }
-  return 0;
-}
-
 int32_t OutlineEdge(ZnTIN& tin) {
   for (int id = tin.Edges().Next(0); id; id = tin.Edges().Next(id)) {
     ZnUniEdge* e = tin.GetUniEdge(id);

@@ -232,19 +232,6 @@ TEST(Validation, EachDamageIsReportedByItsText) {
   }
 }
 
-// An interior triangle: each of its edges has a triangle on both sides.
-int32_t InteriorTriangle(ZnTIN& tin) {
-  for (int id = tin.Shapes().Next(0); id; id = tin.Shapes().Next(id)) {
-    bool inner = true;
-    for (int32_t ref : tin.GetTriangle(id)->edges) {
-      ZnUniEdge* e = tin.GetUniEdge(std::abs(ref));
-      inner = inner && e->positive && e->negative;
-    }
-    if (inner) return id;
-  }
-  return 0;
-}
-
 TEST(Validation, MissingInteriorTriangleBreaksTheFansOfItsCorners) {
   ZnTIN tin;
   RandomSurface(tin, 60, 4);

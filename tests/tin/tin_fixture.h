@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "tin/console.h"
@@ -44,3 +45,17 @@ struct SquareSurface {
   int32_t p[4];
   int32_t bottom, right, top, left, diagonal, lower, upper;
 };
+
+// An interior triangle: each of its edges has a triangle on both sides; 0
+// when there is none.
+inline int32_t InteriorTriangle(ZnTIN& tin) {
+  for (int id = tin.Shapes().Next(0); id; id = tin.Shapes().Next(id)) {
+    bool inner = true;
+    for (int32_t ref : tin.GetTriangle(id)->edges) {
+      ZnUniEdge* e = tin.GetUniEdge(std::abs(ref));
+      inner = inner && e->positive && e->negative;
+    }
+    if (inner) return id;
+  }
+  return 0;
+}
