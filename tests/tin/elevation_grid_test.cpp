@@ -46,19 +46,6 @@ class GridTest : public ::testing::Test {
       if (entry.path().filename().string().rfind(prefix, 0) == 0) ++n;
     return n;
   }
-  ElevationGrid* Grid(std::vector<double> values, int32_t nx, int32_t ny, double step = 10) {
-    ElevationGrid* grid = CreateGrid(0, 0, step, step, nx, ny, 1, false);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      GridNode node;
-      if (!std::isnan(values[i])) {
-        node.value = values[i];
-        node.data = '1';
-      }
-      SetGridNode(grid, int64_t(i), node);
-    }
-    return grid;
-  }
-
   TempFolder temp{"zn-grid"};
   EnvironmentOverride env;
   ConsoleCapture console;

@@ -1,6 +1,7 @@
 // Grid files built byte by byte for the grid and import tests.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -73,6 +74,21 @@ inline std::string NoteRecord(const std::string& text) {
   std::string record(528, '\0');
   std::memcpy(record.data(), text.data(), text.size());
   return record;
+}
+
+// A grid in memory with its origin at (0, 0) from the node values in index
+// order; NaN: a node without data.
+inline ElevationGrid* Grid(const std::vector<double>& values, int32_t nx, int32_t ny, double step = 10) {
+  ElevationGrid* grid = CreateGrid(0, 0, step, step, nx, ny, 1, false);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    GridNode node;
+    if (!std::isnan(values[i])) {
+      node.value = values[i];
+      node.data = '1';
+    }
+    SetGridNode(grid, int64_t(i), node);
+  }
+  return grid;
 }
 
 }  // namespace gridfiles

@@ -8,6 +8,7 @@
 
 #include "tests/support/environment.h"
 #include "tests/support/temp_folder.h"
+#include "grid_files.h"
 #include "tin/elevation_grid.h"
 #include "tin_fixture.h"
 
@@ -251,6 +252,8 @@ TEST(MeshImport, BadRecordsAreSkippedAndReported) {
 
 // ---- grids ----
 
+using gridfiles::Grid;
+
 class GridImport : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -258,19 +261,6 @@ class GridImport : public ::testing::Test {
     GridPolicy().speedTestMillis = 20;
   }
   void TearDown() override { GridPolicy() = ElevationGridPolicy{}; }
-  // A grid of step 10 from nodes in index order; NaN: no data.
-  static ElevationGrid* Grid(const std::vector<double>& values, int32_t nx, int32_t ny) {
-    ElevationGrid* grid = CreateGrid(0, 0, 10, 10, nx, ny, 1, false);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      GridNode node;
-      if (!std::isnan(values[i])) {
-        node.value = values[i];
-        node.data = '1';
-      }
-      SetGridNode(grid, int64_t(i), node);
-    }
-    return grid;
-  }
   TempFolder temp{"zn-gridimport"};
   EnvironmentOverride env;
 };
