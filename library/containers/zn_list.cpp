@@ -78,13 +78,40 @@ ZnList::~ZnList() {
   std::free(table_);
 }
 
-ZnObject*& ZnList::SlotRef(int i) const {
+inline ZnObject*& ZnList::SlotRef(int i) const {
   unsigned index = unsigned(i - 1);
+  if (!table_) return inline_[index];
   return table_[index >> kShift].items[index & kMask];
+}
+
+bool ZnList::Spill() {
+  Block* table = nullptr;
+  int32_t blocks = 0;
+  // The growth rule sees the inline slots as the first ones it made.
+  Block* block = containers::ReserveSlot(table, blocks, hint_, 0, kInlineSlots - 1,
+                                         int32_t(kMask) + 1);
+  if (!block) {
+    std::free(table);
+    return false;
+  }
+  std::copy(inline_, inline_ + kInlineSlots, block->items);
+  std::fill(inline_, inline_ + kInlineSlots, nullptr);
+  table_ = table;
+  blockCount_ = blocks;
+  return true;
 }
 
 bool ZnList::Store(int i, ZnObject* object) {
   unsigned index = unsigned(i - 1);
+  if (!table_) {
+    if (index < unsigned(kInlineSlots)) {
+      // As the first store into a heap block would, it lowers the hint.
+      if (int64_t(index) + 1 < hint_) hint_ = int32_t(index) + 1;
+      inline_[index] = object;
+      return true;
+    }
+    if (!Spill()) return false;
+  }
   Block* block = containers::ReserveSlot(table_, blockCount_, hint_, int(index >> kShift),
                                          int32_t(index & kMask), int32_t(kMask) + 1);
   if (!block) return false;

@@ -50,7 +50,10 @@ class ZnListBase {
   int32_t count_ = 0;
 };
 
-// Objects in blocks of 65536 slots, grown block by block.
+// Objects in blocks of 65536 slots, grown block by block. The first two
+// slots live in the list object itself until a third is needed: most lists
+// of a model (an edge's shapes) hold one or two objects, and millions of
+// them would otherwise cost two heap blocks each.
 class ZnList : public ZnListBase {
  public:
   explicit ZnList(int hint = 0);
@@ -69,24 +72,30 @@ class ZnList : public ZnListBase {
 
   // Keeps an index of the empty slots, so that AddToFreeSlot need not walk.
   void EnableSlotReuse(bool enable);
+  // Heap blocks in use: 0 while the slots fit in the list object.
   int GetBlockCount() const { return blockCount_; }
 
  private:
   static constexpr int kShift = 16;
   static constexpr uint32_t kMask = (1u << kShift) - 1;
+  static constexpr int kInlineSlots = 2;
   struct Block {
     ZnObject** items;
     int32_t capacity;
   };
   ZnObject*& SlotRef(int i) const;
   bool Store(int i, ZnObject* object);
+  // Moves the inline slots into a first heap block.
+  bool Spill();
   void NoteEmpty(int i, bool empty);
 
-  Block* table_ = nullptr;
+  // Declared first so that it takes the base's tail padding.
   int32_t blockCount_ = 0;
-  int32_t empties_ = 0;  // empty slots in 1..count
+  Block* table_ = nullptr;  // null while the slots are inline
+  int32_t empties_ = 0;     // empty slots in 1..count
   int32_t hint_;
   std::unique_ptr<std::set<int32_t>> freeSlots_;
+  mutable ZnObject* inline_[kInlineSlots] = {};
 };
 
 // Objects in one contiguous vector.

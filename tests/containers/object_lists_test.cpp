@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "containers/zn_list.h"
 
@@ -108,6 +109,86 @@ TEST(ZnList, SlotReuseIndexFindsTheLowestHole) {
   EXPECT_EQ(list.GetCount(), 5);
   EXPECT_EQ(list.CountItems(), 5);
   EXPECT_EQ(list.AddToFreeSlot(new Named(11, "n", &destroyed)), 6);
+}
+
+// The first slots live in the list object until a third is needed: every
+// change across that border must read back as in a contiguous list.
+TEST(ZnList, ShortListsReadAsAContiguousList) {
+  enum Op { kAdd, kAddToFree, kRemove, kRemoveDetach, kSwap, kClear };
+  struct Step {
+    Op op;
+    int i, j;
+  };
+  const std::vector<std::vector<Step>> cases = {
+      {{kAdd}, {kAdd}},
+      {{kAdd}, {kAdd}, {kAdd}},
+      {{kAdd}, {kAdd}, {kRemove, 1}, {kAddToFree}, {kAdd}, {kSwap, 1, 3}},
+      {{kAdd}, {kAdd}, {kRemove, 2}, {kRemove, 1}, {kAdd}, {kAdd}, {kAdd}, {kAdd}},
+      {{kAdd}, {kAdd}, {kAdd}, {kRemove, 3}, {kRemove, 2}, {kAddToFree}, {kAdd}, {kAdd}},
+      {{kAdd}, {kAdd}, {kClear}, {kAdd}, {kAdd}, {kAdd}, {kRemoveDetach, 2}, {kAddToFree}},
+      {{kAdd}, {kAdd}, {kAdd}, {kClear}, {kAdd}, {kSwap, 1, 2}, {kAdd}, {kSwap, 2, 1}},
+  };
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    int destroyed = 0, made = 0;
+    std::vector<Named*> detached;
+    ZnList list;
+    StlList reference;
+    for (const Step& step : cases[c]) {
+      switch (step.op) {
+        case kAdd:
+        case kAddToFree: {
+          auto* a = new Named(++made, "n", &destroyed);
+          auto* b = new Named(made, "n", &destroyed);
+          int slot = step.op == kAdd ? list.Add(a) : list.AddToFreeSlot(a);
+          EXPECT_EQ(slot, step.op == kAdd ? reference.Add(b) : reference.AddToFreeSlot(b));
+          break;
+        }
+        case kRemove:
+          list.Remove(step.i, true);
+          reference.Remove(step.i, true);
+          break;
+        case kRemoveDetach:
+          detached.push_back(static_cast<Named*>(list.Get(step.i)));
+          list.Remove(step.i, false);
+          reference.Remove(step.i, true);
+          break;
+        case kSwap:
+          list.Swap(step.i, step.j);
+          reference.Swap(step.i, step.j);
+          break;
+        case kClear:
+          list.Clear();
+          reference.Clear();
+          break;
+      }
+      ASSERT_EQ(list.GetCount(), reference.GetCount()) << "case " << c;
+      EXPECT_EQ(list.CountItems(), reference.CountItems()) << "case " << c;
+      for (int slot = 0; slot <= list.GetCount() + 1; ++slot) {
+        const ZnObject* mine = list.Get(slot);
+        const ZnObject* theirs = reference.Get(slot);
+        EXPECT_EQ(mine ? mine->GetId() : 0, theirs ? theirs->GetId() : 0)
+            << "case " << c << " slot " << slot;
+        EXPECT_EQ(list.Next(slot), reference.Next(slot)) << "case " << c << " slot " << slot;
+        EXPECT_EQ(list.Prev(slot), reference.Prev(slot)) << "case " << c << " slot " << slot;
+      }
+    }
+    list.Clear();
+    reference.Clear();
+    EXPECT_EQ(destroyed, 2 * made - int(detached.size())) << "case " << c;
+    for (Named* object : detached) delete object;
+  }
+}
+
+TEST(ZnList, TwoObjectsNeedNoHeapBlock) {
+  int destroyed = 0;
+  ZnList list;
+  list.Add(new Named(1, "n", &destroyed));
+  list.Add(new Named(2, "n", &destroyed));
+  EXPECT_EQ(list.GetBlockCount(), 0);
+  EXPECT_EQ(list.StorageSize(), 0u);
+  list.Add(new Named(3, "n", &destroyed));
+  EXPECT_EQ(list.GetBlockCount(), 1);
+  EXPECT_GT(list.StorageSize(), 0u);
 }
 
 TEST(ZnList, DestructorReleasesWhatItHolds) {
