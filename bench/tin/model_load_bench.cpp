@@ -1,7 +1,10 @@
 // Loading solid models against a plain read of the same file's bytes: a
 // 1M-facet binary STL (a torus of 1000 x 500 quads) and the same solid as a
-// 1M-triangle model file (compact form).
+// 1M-triangle model file (compact form, and full form with every edge and
+// shape-edge record).
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <cmath>
 #include <cstdint>
@@ -84,6 +87,23 @@ const std::string& ModelFile() {
   return path;
 }
 
+const std::string& FullModelFile() {
+  static const std::string path = [] {
+    std::string p = BenchPath("_full.mdl");
+    ZnModel model;
+    model.LoadModel(StlFile().c_str(), 1, 0, true, 0);
+    model.SaveModel(p.c_str(), false);
+    return p;
+  }();
+  return path;
+}
+
+// Bytes the heap holds: the model's share is what a load adds.
+double HeapBytes() {
+  struct mallinfo2 info = mallinfo2();
+  return double(info.uordblks) + double(info.hblkhd);
+}
+
 // The first 100 000 facets of the torus as ASCII STL (ASCII files are
 // about five times the size of binary ones).
 constexpr int kAsciiFacets = 100000;
@@ -161,7 +181,9 @@ void RawRead(benchmark::State& state, const std::string& path) {
 }
 
 void Load(benchmark::State& state, const std::string& path, bool thenSearch = false) {
+  double heap = 0;
   for (auto _ : state) {
+    const double heapBefore = HeapBytes();
     ZnModel model;
     model.SetLoadLookups(state.range(1) != 0);
     model.LoadModel(path.c_str(), 1, 0, true, int(state.range(0)));
@@ -169,11 +191,25 @@ void Load(benchmark::State& state, const std::string& path, bool thenSearch = fa
     // A load may leave the point tree to be built by the first search.
     if (thenSearch) benchmark::DoNotOptimize(model.FindPoint(3, 0, 0));
     state.PauseTiming();  // teardown is not loading
+    heap = HeapBytes() - heapBefore;
     model.~ZnModel();
     new (&model) ZnModel();
     state.ResumeTiming();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * FileSize(path));
+  state.counters["facets"] = 2.0 * kU * kV;
+  state.counters["heap_per_facet"] = heap / (2.0 * kU * kV);
+}
+
+// Destroying a loaded model: the process pays it at the end of every use.
+void BM_DestroyModel(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto* model = new ZnModel();
+    model->LoadModel(StlFile().c_str(), 1, 0, true, 0);
+    state.ResumeTiming();
+    delete model;
+  }
   state.counters["facets"] = 2.0 * kU * kV;
 }
 
@@ -206,6 +242,8 @@ void BM_LoadAsciiStl(benchmark::State& state) {
 }
 void BM_RawReadModelFile(benchmark::State& state) { RawRead(state, ModelFile()); }
 void BM_LoadModelFile(benchmark::State& state) { Load(state, ModelFile()); }
+void BM_RawReadFullModelFile(benchmark::State& state) { RawRead(state, FullModelFile()); }
+void BM_LoadFullModelFile(benchmark::State& state) { Load(state, FullModelFile()); }
 
 }  // namespace
 
@@ -236,3 +274,11 @@ BENCHMARK(BM_LoadModelFile)
     ->ArgNames({"inside_out", "lookups"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
+BENCHMARK(BM_RawReadFullModelFile)->Unit(benchmark::kMillisecond);
+// Arguments as above; the full search without look-ups is left out (slow).
+BENCHMARK(BM_LoadFullModelFile)
+    ->Args({0, 1})
+    ->ArgNames({"inside_out", "lookups"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK(BM_DestroyModel)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -92,6 +92,36 @@ int32_t Lookup(const std::vector<int32_t>& map, int32_t number) {
   return number > 0 && std::size_t(number) <= map.size() ? map[std::size_t(number - 1)] : 0;
 }
 
+// Edge numbers to edge ids. A file numbers its edges 1, 2, 3 ... (with gaps
+// where the compact form leaves edges out), so numbers up to a bound that
+// the file's size sets are kept by position; any other number, which only a
+// damaged or foreign file holds, goes to a hash map. A number never mapped
+// gives 0.
+class EdgeNumberMap {
+ public:
+  explicit EdgeNumberMap(long fileSize)
+      : denseLimit_(std::size_t(std::max(fileSize, 0L)) / 8 + 1024) {}
+  void Set(int32_t number, int32_t id) {
+    if (number > 0 && std::size_t(number) <= denseLimit_) {
+      if (dense_.size() < std::size_t(number))
+        dense_.resize(std::min(denseLimit_, std::max(std::size_t(number), 2 * dense_.size())), 0);
+      dense_[std::size_t(number - 1)] = id;
+    } else {
+      sparse_[number] = id;
+    }
+  }
+  int32_t Get(int32_t number) const {
+    if (number > 0 && std::size_t(number) <= denseLimit_) return Lookup(dense_, number);
+    auto found = sparse_.find(number);
+    return found == sparse_.end() ? 0 : found->second;
+  }
+
+ private:
+  std::size_t denseLimit_;
+  std::vector<int32_t> dense_;
+  std::unordered_map<int32_t, int32_t> sparse_;
+};
+
 }  // namespace
 
 bool ZnModel::ReadModelFile(const char* path, int defaultColour) {
@@ -107,7 +137,7 @@ bool ZnModel::ReadModelFile(const char* path, int defaultColour) {
   if (!quiet_) ZnConsolePrint("\n%s...\n", Translate("Loading edges"));
 
   std::vector<int32_t> pointIds, shapeIds;
-  std::unordered_map<int32_t, int32_t> edgeIds;
+  EdgeNumberMap edgeIds(fileSize);
   bool triangle = false;
   int32_t lastTriangle = 0;
   long consumed = 0, records = 0;
@@ -160,7 +190,7 @@ bool ZnModel::ReadModelFile(const char* path, int defaultColour) {
           int32_t a = Lookup(pointIds, ModelInt32(payload + 4));
           int32_t b = Lookup(pointIds, ModelInt32(payload + 8));
           int32_t id = a && b && a != b ? AddEdge(a, b, ModelDouble(payload + 12)) : 0;
-          edgeIds[ModelInt32(payload)] = id;
+          edgeIds.Set(ModelInt32(payload), id);
           break;
         }
         case kModelTagShape: {
@@ -173,8 +203,7 @@ bool ZnModel::ReadModelFile(const char* path, int defaultColour) {
         }
         case kModelTagShapeEdge: {
           int32_t shapeId = Lookup(shapeIds, ModelInt32(payload));
-          auto found = edgeIds.find(ModelInt32(payload + 4));
-          int32_t edgeId = found == edgeIds.end() ? 0 : found->second;
+          int32_t edgeId = edgeIds.Get(ModelInt32(payload + 4));
           ZnShape* shape = GetModelShape(shapeId);
           ZnEdge* edge = GetModelEdge(edgeId);
           if (shape && edge) {

@@ -2,6 +2,8 @@
 // damaged files do.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "model_test_support.h"
 #include "tin/zn_model.h"
 
@@ -203,6 +205,26 @@ TEST(ModelFile, RecordsNamingMissingElementsAndUnknownTagsAreSkipped) {
   EXPECT_EQ(m.GetModelShape(2)->edges.CountItems(), 0);
   int32_t a, b, c;
   EXPECT_FALSE(m.GetTriangleVertices(1, &a, &b, &c));
+}
+
+// Edge numbers are keys, whatever their size or order: a later record of the
+// same number replaces the earlier one, and a number never given finds none.
+TEST(ModelFile, EdgeNumbersOfAnySizeFindTheirEdges) {
+  for (int32_t number : {1, 2, 3, 1000, 5000000, INT32_MAX, 0, -1, INT32_MIN}) {
+    Bytes bytes = ThreePoints();
+    bytes.Edge(number, 1, 2, 0).Edge(number == 1 ? 2 : 1, 1, 3, 0).Edge(number, 2, 3, 0);
+    bytes.Shape(1, 1, 1, 1).ShapeEdge(1, number).ShapeEdge(1, 4);  // 4 is never given
+    ZnModel m;
+    ASSERT_TRUE(Load(m, bytes.b)) << number;
+    ASSERT_EQ(m.CountEdges(), 3) << number;
+    const ZnShape* line = m.GetModelShape(1);
+    ASSERT_EQ(line->edges.CountItems(), 1) << number;
+    const ZnEdge* edge = m.GetModelEdge(line->edges.Get(1));
+    ASSERT_NE(edge, nullptr) << number;
+    EXPECT_EQ(edge->Lower(), 2) << number;
+    EXPECT_EQ(edge->Higher(), 3) << number;
+    EXPECT_EQ(edge->shapes.CountItems(), 1) << number;
+  }
 }
 
 TEST(ModelFile, MissingFileAndUnwritablePathFail) {
