@@ -274,6 +274,15 @@ BENCHMARK(BM_LoadModelFile)
     ->ArgNames({"inside_out", "lookups"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
+// One load only: run alone (--benchmark_filter), it is the first load of
+// the process, which touches every page of the model for the first time; a
+// later iteration may reuse pages the heap kept from the one before.
+BENCHMARK(BM_LoadBinaryStl)
+    ->Name("BM_FirstLoadBinaryStl")
+    ->Args({0, 1})
+    ->ArgNames({"inside_out", "lookups"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_RawReadFullModelFile)->Unit(benchmark::kMillisecond);
 // Arguments as above; the full search without look-ups is left out (slow).
 BENCHMARK(BM_LoadFullModelFile)

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "containers/zn_list_long.h"
 #include "tin/geometry_constants.h"
+#include "tin/shape_edge_list.h"
 #include "tin/zn_basic_shape.h"
 
 class ZnBasicModel;
@@ -35,9 +35,7 @@ class ZnShape : public ZnBasicShape {
   // `position` is the edge's slot in the list (0: the first slot holding it).
   int GetEdgeDirection(const ZnBasicModel& model, int32_t edgeId, int position = 0) const;
 
-  // Room for a triangle's three edges from the start: a list keeps one
-  // slot spare, so an empty one would grow twice for them.
-  ZnListLong edges{4};
+  ShapeEdgeList edges;
   // 1 a line, 5 a point, 4 and 6 triangle faces, anything else an outline face.
   uint8_t kind = 0;
   // Orientation spreads only between faces of one group.
