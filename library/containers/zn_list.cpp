@@ -74,14 +74,16 @@ ZnList::ZnList(int hint) : hint_(std::max(hint, 0)) {}
 
 ZnList::~ZnList() {
   Clear();
-  for (int b = 0; b < blockCount_; ++b) std::free(table_[b].items);
-  std::free(table_);
+  if (IsInline()) return;
+  for (int b = 0; b < blockCount_; ++b) std::free(heap_.table[b].items);
+  std::free(heap_.table);
+  delete heap_.freeSlots;
 }
 
 inline ZnObject*& ZnList::SlotRef(int i) const {
   unsigned index = unsigned(i - 1);
-  if (!table_) return inline_[index];
-  return table_[index >> kShift].items[index & kMask];
+  if (IsInline()) return inline_[index];
+  return heap_.table[index >> kShift].items[index & kMask];
 }
 
 bool ZnList::Spill() {
@@ -95,15 +97,14 @@ bool ZnList::Spill() {
     return false;
   }
   std::copy(inline_, inline_ + kInlineSlots, block->items);
-  std::fill(inline_, inline_ + kInlineSlots, nullptr);
-  table_ = table;
+  heap_ = Heap{table, nullptr};
   blockCount_ = blocks;
   return true;
 }
 
 bool ZnList::Store(int i, ZnObject* object) {
   unsigned index = unsigned(i - 1);
-  if (!table_) {
+  if (IsInline()) {
     if (index < unsigned(kInlineSlots)) {
       // As the first store into a heap block would, it lowers the hint.
       if (int64_t(index) + 1 < hint_) hint_ = int32_t(index) + 1;
@@ -112,7 +113,7 @@ bool ZnList::Store(int i, ZnObject* object) {
     }
     if (!Spill()) return false;
   }
-  Block* block = containers::ReserveSlot(table_, blockCount_, hint_, int(index >> kShift),
+  Block* block = containers::ReserveSlot(heap_.table, blockCount_, hint_, int(index >> kShift),
                                          int32_t(index & kMask), int32_t(kMask) + 1);
   if (!block) return false;
   block->items[index & kMask] = object;
@@ -120,11 +121,12 @@ bool ZnList::Store(int i, ZnObject* object) {
 }
 
 void ZnList::NoteEmpty(int i, bool empty) {
-  if (!freeSlots_) return;
+  std::set<int32_t>* freeSlots = FreeSlots();
+  if (!freeSlots) return;
   if (empty) {
-    freeSlots_->insert(i);
+    freeSlots->insert(i);
   } else {
-    freeSlots_->erase(i);
+    freeSlots->erase(i);
   }
 }
 
@@ -134,7 +136,8 @@ std::size_t ZnList::ObjectSize() const { return sizeof(*this); }
 
 std::size_t ZnList::StorageSize() const {
   std::size_t bytes = std::size_t(blockCount_) * sizeof(Block);
-  for (int b = 0; b < blockCount_; ++b) bytes += std::size_t(table_[b].capacity) * sizeof(void*);
+  for (int b = 0; b < blockCount_; ++b)
+    bytes += std::size_t(heap_.table[b].capacity) * sizeof(void*);
   return bytes;
 }
 
@@ -146,7 +149,7 @@ void ZnList::Clear() {
   }
   count_ = 0;
   empties_ = 0;
-  if (freeSlots_) freeSlots_->clear();
+  if (std::set<int32_t>* freeSlots = FreeSlots()) freeSlots->clear();
 }
 
 int ZnList::Add(ZnObject* object) {
@@ -164,8 +167,8 @@ int ZnList::Add(ZnObject* object) {
 int ZnList::AddToFreeSlot(ZnObject* object) {
   if (!object || empties_ == 0) return ZnList::Add(object);
   int slot = 0;
-  if (freeSlots_) {
-    slot = *freeSlots_->begin();
+  if (std::set<int32_t>* freeSlots = FreeSlots()) {
+    slot = *freeSlots->begin();
   } else {
     for (int i = 1; i <= count_ && !slot; ++i)
       if (!SlotRef(i)) slot = i;
@@ -213,13 +216,16 @@ void ZnList::Swap(int i, int j) {
 
 void ZnList::EnableSlotReuse(bool enable) {
   if (!enable) {
-    freeSlots_.reset();
+    if (IsInline()) return;
+    delete heap_.freeSlots;
+    heap_.freeSlots = nullptr;
     return;
   }
-  if (freeSlots_) return;
-  freeSlots_ = std::make_unique<std::set<int32_t>>();
+  if (FreeSlots() || (IsInline() && !Spill())) return;
+  auto* freeSlots = new std::set<int32_t>();
   for (int slot = 1; slot <= count_; ++slot)
-    if (!SlotRef(slot)) freeSlots_->insert(slot);
+    if (!SlotRef(slot)) freeSlots->insert(slot);
+  heap_.freeSlots = freeSlots;
 }
 
 // ---- StlList --------------------------------------------------------------

@@ -70,7 +70,8 @@ class ZnList : public ZnListBase {
   int Next(int i) const override;
   void Swap(int i, int j) override;
 
-  // Keeps an index of the empty slots, so that AddToFreeSlot need not walk.
+  // Keeps an index of the empty slots, so that AddToFreeSlot need not walk
+  // (the slots move to the heap for it).
   void EnableSlotReuse(bool enable);
   // Heap blocks in use: 0 while the slots fit in the list object.
   int GetBlockCount() const { return blockCount_; }
@@ -83,6 +84,12 @@ class ZnList : public ZnListBase {
     ZnObject** items;
     int32_t capacity;
   };
+  struct Heap {
+    Block* table;
+    std::set<int32_t>* freeSlots;  // owned; null without the reuse index
+  };
+  bool IsInline() const { return blockCount_ == 0; }
+  std::set<int32_t>* FreeSlots() const { return IsInline() ? nullptr : heap_.freeSlots; }
   ZnObject*& SlotRef(int i) const;
   bool Store(int i, ZnObject* object);
   // Moves the inline slots into a first heap block.
@@ -90,12 +97,15 @@ class ZnList : public ZnListBase {
   void NoteEmpty(int i, bool empty);
 
   // Declared first so that it takes the base's tail padding.
-  int32_t blockCount_ = 0;
-  Block* table_ = nullptr;  // null while the slots are inline
+  int32_t blockCount_ = 0;  // 0: the slots are inline
   int32_t empties_ = 0;     // empty slots in 1..count
   int32_t hint_;
-  std::unique_ptr<std::set<int32_t>> freeSlots_;
-  mutable ZnObject* inline_[kInlineSlots] = {};
+  // The inline slots and the heap's table share their storage: a list of
+  // an edge of a solid model is one of millions.
+  union {
+    mutable ZnObject* inline_[kInlineSlots] = {};
+    Heap heap_;
+  };
 };
 
 // Objects in one contiguous vector.

@@ -117,7 +117,7 @@ TEST(ZnList, ShortListsReadAsAContiguousList) {
   enum Op { kAdd, kAddToFree, kRemove, kRemoveDetach, kSwap, kClear };
   struct Step {
     Op op;
-    int i, j;
+    int i = 0, j = 0;
   };
   const std::vector<std::vector<Step>> cases = {
       {{kAdd}, {kAdd}},
@@ -189,6 +189,25 @@ TEST(ZnList, TwoObjectsNeedNoHeapBlock) {
   list.Add(new Named(3, "n", &destroyed));
   EXPECT_EQ(list.GetBlockCount(), 1);
   EXPECT_GT(list.StorageSize(), 0u);
+}
+
+// The index moves a list's inline slots to the heap; it must see the holes
+// they held.
+TEST(ZnList, SlotReuseIndexOnAListOfTwo) {
+  int destroyed = 0;
+  ZnList list;
+  list.Add(new Named(1, "n", &destroyed));
+  list.Add(new Named(2, "n", &destroyed));
+  list.Remove(1, true);
+  list.EnableSlotReuse(true);
+  EXPECT_EQ(list.AddToFreeSlot(new Named(3, "n", &destroyed)), 1);
+  EXPECT_EQ(list.AddToFreeSlot(new Named(4, "n", &destroyed)), 3);
+  list.Remove(2, true);
+  list.EnableSlotReuse(false);
+  EXPECT_EQ(list.AddToFreeSlot(new Named(5, "n", &destroyed)), 2);
+  EXPECT_EQ(list.GetNth(3)->GetId(), 4);
+  list.Clear();
+  EXPECT_EQ(destroyed, 5);
 }
 
 TEST(ZnList, DestructorReleasesWhatItHolds) {
