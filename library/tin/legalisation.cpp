@@ -82,46 +82,15 @@ int ZnTIN::LegalizeEdge(int32_t id, int swapRatio, int depth) {
   if (!edge->positive || !edge->negative) return 0;
   int32_t t1 = edge->positive, t2 = -edge->negative;
   int32_t a = edge->first, b = edge->second;
-  // The corners come from the two triangles' resolved vertices: the point
-  // list is indexed by input order, so a look-up there is a cache miss
-  // where the triangles' own pointers are not.
-  ZnTri* tri1 = GetTriangle(t1);
-  ZnTri* tri2 = GetTriangle(t2);
-  bool resolved1 = tri1 && (tri1->IsResolved() || ResolveTriangle(tri1));
-  bool resolved2 = tri2 && (tri2->IsResolved() || ResolveTriangle(tri2));
-  if (!resolved1 || !resolved2) return 0;
-  ZnPoint *pa = nullptr, *pb = nullptr, *pc = nullptr, *pd = nullptr;
-  int32_t c = 0, d = 0;
-  for (ZnPoint* v : tri1->vertices) {
-    int32_t vid = v->GetId();
-    if (vid == a) pa = v;
-    else if (vid == b) pb = v;
-    else if (!c) c = vid, pc = v;
-  }
-  for (ZnPoint* v : tri2->vertices) {
-    int32_t vid = v->GetId();
-    if (vid != a && vid != b && !d) d = vid, pd = v;
-  }
+  int32_t c = OppositeVertex(*this, t1, a, b), d = OppositeVertex(*this, t2, a, b);
   if (!c || !d || c == d) return 0;
-  if (!pa) pa = GetPoint(a);
-  if (!pb) pb = GetPoint(b);
+  const ZnPoint *pa = GetPoint(a), *pb = GetPoint(b), *pc = GetPoint(c), *pd = GetPoint(d);
   ZnPoint3 A = pa->Location(), B = pb->Location(), C = pc->Location(), D = pd->Location();
   // Every reason to swap below needs crossing diagonals, so a quadrilateral
   // that is not convex is settled before the look-up of CD.
   double abc;
   if (!DiagonalsCross(A, B, C, D, &abc)) return 0;
-  // FindEdge(c, d), with both corners already at hand: the shorter edge list.
-  int32_t cd = 0;
-  {
-    const ZnPoint* scan = pc;
-    int32_t target = d;
-    if (pd->connect.GetCount() < pc->connect.GetCount()) scan = pd, target = c;
-    for (int slot = scan->connect.Next(0); slot && !cd; slot = scan->connect.Next(slot)) {
-      int32_t candidate = scan->connect.Get(slot);
-      const ZnBasicEdge* e = GetEdge(candidate);
-      if (e && (e->first == target || e->second == target)) cd = candidate;
-    }
-  }
+  int32_t cd = FindEdge(c, d);
   ZnUniEdge* cdEdge = GetUniEdge(cd);
   bool swap;
   if (cdEdge && cdEdge->HasTriangle()) {
@@ -152,6 +121,8 @@ int ZnTIN::LegalizeEdge(int32_t id, int swapRatio, int depth) {
   }
   if (!swap) return 0;
 
+  ZnTri* tri1 = GetTriangle(t1);
+  ZnTri* tri2 = GetTriangle(t2);
   ZnTri marks[2];
   marks[0].CopyMarks(*tri1);
   marks[1].CopyMarks(*tri2);
@@ -175,12 +146,12 @@ int ZnTIN::LegalizeEdge(int32_t id, int swapRatio, int depth) {
     diagonal = cd;
   } else {
     // The edge object stays and now joins the opposite vertices.
-    pa->RemoveConnect(id);
-    pb->RemoveConnect(id);
+    GetPoint(a)->RemoveConnect(id);
+    GetPoint(b)->RemoveConnect(id);
     edge->first = c;
     edge->second = d;
-    pc->AddConnect(id);
-    pd->AddConnect(id);
+    GetPoint(c)->AddConnect(id);
+    GetPoint(d)->AddConnect(id);
     diagonal = id;
   }
   int32_t made[2] = {AddTriangle(diagonal, da, ac, t1, 1), AddTriangle(diagonal, cb, bd, t2, 1)};
