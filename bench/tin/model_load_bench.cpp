@@ -236,3 +236,70 @@ BENCHMARK(BM_LoadModelFile)
     ->ArgNames({"inside_out", "lookups"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
+
+// The floor under any load of this solid: the file's bytes read as
+// BM_RawReadStl reads them, then the elements of the model the load builds
+// written with nothing else done (element_floor.h). Bytes per second are
+// of the binary STL file.
+// Argument fresh: 1 writes into memory new to the process each time (as a
+// load into a new model does), 0 into memory written before.
+#include <memory>
+
+#include "element_floor.h"
+#include "tin/zn_edge.h"
+#include "tin/zn_shape.h"
+
+namespace {
+
+element_floor::ModelCounts LoadedStlCounts() {
+  ZnModel model;
+  model.LoadModel(StlFile().c_str(), 1, 0, true, 0);
+  element_floor::ModelCounts counts{std::size_t(model.CountPoints()), std::size_t(model.CountEdges()), 0,
+                                    std::size_t(model.CountShapes()), 0};
+  for (int32_t id = model.Edges().Next(0); id; id = model.Edges().Next(id))
+    counts.shapeItems += std::size_t(static_cast<ZnEdge*>(model.GetEdge(id))->shapes.CountItems());
+  for (int32_t id = model.Shapes().Next(0); id; id = model.Shapes().Next(id))
+    counts.edgeRefs += std::size_t(static_cast<ZnShape*>(model.GetShape(id))->edges.CountItems());
+  return counts;
+}
+
+void BM_ModelElementFloor(benchmark::State& state) {
+  static const element_floor::ModelCounts counts = LoadedStlCounts();
+  bool fresh = state.range(0) != 0;
+  std::size_t bytes = element_floor::ModelBytes(counts);
+  std::unique_ptr<std::byte[]> kept;
+  if (!fresh) {
+    kept.reset(new std::byte[bytes]);
+    element_floor::WriteModel(kept.get(), counts);
+  }
+  std::vector<char> buffer(1 << 20);
+  for (auto _ : state) {
+    std::FILE* f = std::fopen(StlFile().c_str(), "rb");
+    std::size_t total = 0, n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) total += n;
+    std::fclose(f);
+    benchmark::DoNotOptimize(total);
+    if (fresh) {
+      std::unique_ptr<std::byte[]> memory(new std::byte[bytes]);
+      element_floor::WriteModel(memory.get(), counts);
+      benchmark::DoNotOptimize(memory.get());
+      benchmark::ClobberMemory();
+      state.PauseTiming();
+      memory.reset();
+      state.ResumeTiming();
+    } else {
+      element_floor::WriteModel(kept.get(), counts);
+      benchmark::DoNotOptimize(kept.get());
+      benchmark::ClobberMemory();
+    }
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * FileSize(StlFile()));
+  state.counters["element_MB"] = double(bytes) / 1e6;
+  state.counters["points"] = double(counts.points);
+  state.counters["edges"] = double(counts.edges);
+  state.counters["shape_items"] = double(counts.shapeItems);
+}
+
+BENCHMARK(BM_ModelElementFloor)->Arg(0)->Arg(1)->ArgNames({"fresh"})->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -208,3 +208,59 @@ BENCHMARK(BM_PlainTextWrite)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PlainTextRead)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
+
+// The floor under any load of this surface: the file's bytes read as
+// BM_RawRead reads them, then the surface's elements written with nothing
+// else done (element_floor.h). Bytes per second are of the file of the
+// given form, as for the loads. Argument fresh: 1 writes the elements into
+// memory new to the process each time (as a load into a new surface does),
+// 0 into memory written before.
+#include <memory>
+
+#include "element_floor.h"
+
+namespace {
+
+void BM_ElementFloor(benchmark::State& state) {
+  const std::string& file = FormFile(int(state.range(0)));
+  bool fresh = state.range(1) != 0;
+  long size = FileSize(file);
+  std::vector<char> buffer(std::size_t(size) + 1);
+  ZnTIN& t = Surface();
+  element_floor::SurfaceCounts counts{std::size_t(t.CountPoints()), std::size_t(t.CountEdges()),
+                                      std::size_t(t.CountTriangles())};
+  std::size_t bytes = element_floor::SurfaceBytes(counts);
+  std::unique_ptr<std::byte[]> kept;
+  if (!fresh) {
+    kept.reset(new std::byte[bytes]);
+    element_floor::WriteSurface(kept.get(), counts);
+  }
+  for (auto _ : state) {
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    benchmark::DoNotOptimize(std::fread(buffer.data(), 1, buffer.size(), f));
+    std::fclose(f);
+    if (fresh) {
+      std::unique_ptr<std::byte[]> memory(new std::byte[bytes]);
+      element_floor::WriteSurface(memory.get(), counts);
+      benchmark::DoNotOptimize(memory.get());
+      benchmark::ClobberMemory();
+      state.PauseTiming();
+      memory.reset();
+      state.ResumeTiming();
+    } else {
+      element_floor::WriteSurface(kept.get(), counts);
+      benchmark::DoNotOptimize(kept.get());
+      benchmark::ClobberMemory();
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * size);
+  state.counters["element_MB"] = double(bytes) / 1e6;
+}
+
+// Arguments: form (1 full binary, 2 compact binary), fresh memory (0, 1).
+BENCHMARK(BM_ElementFloor)
+    ->ArgsProduct({{1, 2}, {0, 1}})
+    ->ArgNames({"form", "fresh"})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
