@@ -215,4 +215,26 @@ class ZnKdTree : public ZnKdTreeBase {
   std::size_t checkedDepth_ = 0;
   int nodes_ = 0;
   std::size_t itemBytes_ = 0;
+
+ public:
+  // Calls visit(ZnPoint*&) for every leaf entry, leaf by leaf in the order
+  // of ListInTreeOrder (no entries while the build is postponed). The
+  // visitor may re-point an entry at the same point moved to other storage
+  // (same id and coordinates), for a caller that relocates point objects.
+  template <class Visit>
+  void VisitLeafPoints(Visit&& visit) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::vector<Node*> stack;
+    if (root_) stack.push_back(root_);
+    while (!stack.empty()) {
+      Node* node = stack.back();
+      stack.pop_back();
+      if (node->leaf) {
+        for (int i = 0; i < node->count; ++i) visit(node->points[i]);
+        continue;
+      }
+      stack.push_back(node->child[1]);
+      stack.push_back(node->child[0]);
+    }
+  }
 };
