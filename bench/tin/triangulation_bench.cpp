@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <string>
@@ -58,6 +59,12 @@ void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 long sinkTexts = 0;
 
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // Peak above the resident size before the case, and the resident growth
 // while the result is still alive.
 void Report(benchmark::State& state, long rssBefore, double seconds) {
@@ -92,8 +99,13 @@ void BM_Zn(benchmark::State& state, const std::vector<P3>& pts, int breaklines) 
       }
     }
     auto added = std::chrono::steady_clock::now();
+    double cpuBefore = ThreadCpuSeconds();
     int ok = tin->triangulate(1, 0, 0, 0, 0);
+    double cpuAfter = ThreadCpuSeconds();
     auto end = std::chrono::steady_clock::now();
+    // The triangulation alone, in CPU time: on a shared machine the wall
+    // clock and the point loading around it vary more than this does.
+    state.counters["tri_cpu_s"] = cpuAfter - cpuBefore;
     state.counters["triangles"] = tin->CountTriangles();
     state.counters["add_s"] = std::chrono::duration<double>(added - start).count();
     state.counters["failed_breaklines"] = tin->failedBreaklines;
@@ -112,8 +124,10 @@ void BM_Cgal(benchmark::State& state, const std::vector<P3>& pts) {
     ResetPeak();
     long before = StatusKb("VmRSS:");
     auto start = std::chrono::steady_clock::now();
+    double cpuBefore = ThreadCpuSeconds();
     auto* dt = new Delaunay;
     dt->insert(input.begin(), input.end());
+    state.counters["tri_cpu_s"] = ThreadCpuSeconds() - cpuBefore;
     auto end = std::chrono::steady_clock::now();
     state.counters["triangles"] = double(dt->number_of_faces());
     Report(state, before, std::chrono::duration<double>(end - start).count());

@@ -174,16 +174,28 @@ std::vector<ZnLoop> ZnTIN::ComputeOutlineLoops(int holes, int useCache, int sile
     }
     return loops;
   }
+  // One pass over the edges notes the few that matter afterwards: those
+  // with an open side (where faces start) and those marked traced (to be
+  // put back).
+  std::vector<int32_t> open, marked;
   for (int id = edges_.Next(0); id; id = edges_.Next(id)) {
     ZnUniEdge* edge = GetUniEdge(id);
     if (!edge->HasTriangle()) {
       edge->positive = kTraced;
       edge->negative = kTraced;
+      marked.push_back(id);
     } else {
       edge->mark = 0;
+      if (!edge->positive || !edge->negative) open.push_back(id);
     }
   }
-  for (int id = edges_.Next(0); id; id = edges_.Next(id)) {
+  // Faces start from open sides in edge order. Until tracing takes a
+  // triangle out no other side opens, so the noted edges are all there is
+  // to visit; after that every later edge is visited.
+  const int shapesBefore = CountShapes();
+  std::size_t nextOpen = 0;
+  int id = open.empty() ? 0 : open[0];
+  while (id) {
     for (int side : {1, -1}) {
       ZnUniEdge* edge = GetUniEdge(id);
       if (!edge || (side > 0 ? edge->positive : edge->negative) != 0) continue;
@@ -195,7 +207,10 @@ std::vector<ZnLoop> ZnTIN::ComputeOutlineLoops(int holes, int useCache, int sile
         int32_t ref = shape->edges.Get(i);
         if (ZnUniEdge* e = GetUniEdge(std::abs(ref))) {
           int32_t& slot = ref > 0 ? e->positive : e->negative;
-          if (slot == 0) slot = ref > 0 ? kTraced : -kTraced;
+          if (slot == 0) {
+            slot = ref > 0 ? kTraced : -kTraced;
+            marked.push_back(std::abs(ref));
+          }
         }
       }
       delete shape;
@@ -212,9 +227,16 @@ std::vector<ZnLoop> ZnTIN::ComputeOutlineLoops(int holes, int useCache, int sile
         loops.push_back(loop);
       }
     }
+    if (CountShapes() != shapesBefore) {
+      id = edges_.Next(id);
+    } else {
+      while (nextOpen < open.size() && open[nextOpen] <= id) ++nextOpen;
+      id = nextOpen < open.size() ? open[nextOpen] : 0;
+    }
   }
-  for (int id = edges_.Next(0); id; id = edges_.Next(id)) {
-    ZnUniEdge* edge = GetUniEdge(id);
+  for (int32_t traced : marked) {
+    ZnUniEdge* edge = GetUniEdge(traced);
+    if (!edge) continue;
     if (std::abs(edge->positive) == kTraced) edge->positive = 0;
     if (std::abs(edge->negative) == kTraced) edge->negative = 0;
   }

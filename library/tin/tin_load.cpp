@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -191,13 +192,14 @@ bool ZnTIN::LoadTIN(const char* path, int triangulate) {
     ZnConsolePrint("%s", Translate("Loaded TIN contains vertical or overhang faces (true 3D), some functions are "
                                    "not available to work with it.\n"));
   } else if (!keepStructure) {
-    // Tracing the outline for the checks uses the edges' mark bytes as
-    // scratch; the marks read from the file are put back.
-    std::vector<uint8_t> marks(std::size_t(edges_.GetCount()) + 1, 0);
-    for (int id = edges_.Next(0); id; id = edges_.Next(id)) marks[std::size_t(id)] = GetUniEdge(id)->mark;
-    bool passes = PassesStructureChecks();
+    // Tracing the outline for the checks clears the edges' mark bytes; the
+    // marks read from the file (few are set) are put back.
+    std::vector<std::pair<int32_t, uint8_t>> marks;
     for (int id = edges_.Next(0); id; id = edges_.Next(id))
-      if (std::size_t(id) < marks.size()) GetUniEdge(id)->mark = marks[std::size_t(id)];
+      if (uint8_t mark = GetUniEdge(id)->mark) marks.emplace_back(id, mark);
+    bool passes = PassesStructureChecks();
+    for (const auto& [id, mark] : marks)
+      if (ZnUniEdge* edge = GetUniEdge(id)) edge->mark = mark;
     if (!passes) {
       ZnConsolePrint("%s", Translate("Warning: Loaded TIN fails internal checks. Rebuilding TIN to avoid "
                                      "corruption.\n"));

@@ -42,8 +42,7 @@ class ZnConsoleProgressMeter {
 // Every 5000 lines of a text load: the meter by the file's position, then
 // "Loaded N points and M edges" to the surface's progress sink and, unless
 // it is quiet, to the console.
-inline void ReportTextLoadProgress(ZnTIN& tin, std::FILE* file, long size, ZnConsoleProgressMeter& meter) {
-  long at = std::ftell(file);
+inline void ReportTextLoadProgress(ZnTIN& tin, long at, long size, ZnConsoleProgressMeter& meter) {
   if (size > 0 && at >= 0) meter.Update(long((double(at) * 100 + double(size) - 1) / double(size)));
   char text[128];
   std::snprintf(text, sizeof text, Translate("Loaded %ld points and %ld edges\n"), long(tin.CountPoints()),
@@ -54,4 +53,9 @@ inline void ReportTextLoadProgress(ZnTIN& tin, std::FILE* file, long size, ZnCon
                   long(tin.CountEdges()), '\r');
     ZnConsolePrint("%s", text);
   }
+}
+
+// The same with the position where the file stands.
+inline void ReportTextLoadProgress(ZnTIN& tin, std::FILE* file, long size, ZnConsoleProgressMeter& meter) {
+  ReportTextLoadProgress(tin, std::ftell(file), size, meter);
 }

@@ -7,6 +7,7 @@
 #include "qs_string/localisation.h"
 #include "tin/console.h"
 #include "tin/tin_line_fields.h"
+#include "tin/tin_line_pieces.h"
 #include "tin/tin_progress_meter.h"
 #include "tin/zn_tin.h"
 
@@ -23,13 +24,17 @@ bool ReadLocation(const char* line, ZnPoint3* out) {
 bool ZnTIN::ReadSegmentList(std::FILE* file, long size) {
   ZnConsoleProgressMeter meter;
   if (!quiet_) meter.Start("Loading TIN...", 0, 100);
-  char start[256], end[256];
+  TinLinePieces pieces(file);
+  const char* line;
+  std::size_t length;
   long lineNumber = 1;  // the first line is read already
-  while (std::fgets(start, 255, file)) {
-    if (!std::fgets(end, 255, file)) break;
-    lineNumber += 2;
+  while (pieces.Next(line, length)) {
+    // A piece holds until the next is taken: the start is read first.
     ZnPoint3 a, b;
-    if (!ReadLocation(start, &a) || !ReadLocation(end, &b)) {
+    bool startRead = ReadLocation(line, &a);
+    if (!pieces.Next(line, length)) break;
+    lineNumber += 2;
+    if (!startRead || !ReadLocation(line, &b)) {
       loadError = 1;
       NoteFileError("line %ld: unreadable segment left out", lineNumber - 1);
       continue;
@@ -43,7 +48,7 @@ bool ZnTIN::ReadSegmentList(std::FILE* file, long size) {
       break;
     }
     if ((lineNumber - 1) % 5000 == 0) {
-      ReportTextLoadProgress(*this, file, long(size), meter);
+      ReportTextLoadProgress(*this, pieces.Position(), long(size), meter);
     }
   }
   meter.End();

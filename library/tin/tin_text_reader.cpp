@@ -11,10 +11,12 @@
 #include "tin/console.h"
 #include "tin/tin_file_format.h"
 #include "tin/tin_line_fields.h"
+#include "tin/tin_line_pieces.h"
 #include "tin/tin_progress_meter.h"
 #include "tin/zn_tin.h"
 
 using namespace tinfile;
+
 
 bool ZnTIN::EdgesCloseTriangle(int32_t a, int32_t b, int32_t c) const {
   const ZnUniEdge* e[3] = {GetUniEdge(std::abs(a)), GetUniEdge(std::abs(b)), GetUniEdge(std::abs(c))};
@@ -33,14 +35,17 @@ bool ZnTIN::ReadTextTIN(std::FILE* file, long size) {
   ZnConsoleProgressMeter meter;
   if (!quiet_) meter.Start("Loading TIN...", 0, 100);
   std::vector<int32_t> pointIds, edgeIds;
-  char line[256];
+  TinLinePieces pieces(file);
+  const char* line;
+  std::size_t length;
   long lineNumber = 1;  // the header line is read already
   bool lineStart = true;
-  while (std::fgets(line, 255, file)) {
-    // A line longer than the buffer arrives in pieces; count it once.
+  while (pieces.Next(line, length)) {
+    // A line longer than a piece arrives in pieces; count it once.
     if (lineStart) ++lineNumber;
-    lineStart = std::strchr(line, '\n') != nullptr;
-    if (const char* at = std::strstr(line, "PNT,")) {
+    lineStart = length && line[length - 1] == '\n';
+    const TinTextTags tags = FindTinTextTags(line, length);
+    if (const char* at = tags.point) {
       LineFields f(at + 4);
       int64_t number;
       double x, y, z;
@@ -64,7 +69,7 @@ bool ZnTIN::ReadTextTIN(std::FILE* file, long size) {
       }
       pointIds.push_back(id);
     }
-    if (const char* at = std::strstr(line, "EDG,")) {
+    if (const char* at = tags.edge) {
       LineFields f(at + 4);
       int64_t number, a, b;
       double value;
@@ -86,7 +91,7 @@ bool ZnTIN::ReadTextTIN(std::FILE* file, long size) {
       }
       edgeIds.push_back(id);
     }
-    if (const char* at = std::strstr(line, "TRI,")) {
+    if (const char* at = tags.triangle) {
       LineFields f(at + 4);
       int64_t e1, e2, e3, colour;
       int32_t id = 0;
@@ -107,7 +112,7 @@ bool ZnTIN::ReadTextTIN(std::FILE* file, long size) {
       }
     }
     if (lineNumber % 5000 == 0 && lineStart) {
-      ReportTextLoadProgress(*this, file, long(size), meter);
+      ReportTextLoadProgress(*this, pieces.Position(), long(size), meter);
     }
   }
   meter.End();

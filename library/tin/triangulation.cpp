@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <typeinfo>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -49,6 +51,61 @@ void Remember(ZnTIN& tin, int32_t t) {
   if (tin.GetTriangleIndex()) tin.IndexTriangle(t);
 }
 }  // namespace
+
+// ---- point storage order --------------------------------------------------
+
+long RehomePointsInIndexOrder(ZnKdTree& points, const ZnAllocator* pool) {
+  if (!pool || pool->GetElementSize() != sizeof(ZnPoint)) return 0;
+  points.EnsureBuilt(0);
+  auto movable = [&points](const ZnPoint* p) {
+    return p && p->IsPooled() && p->GetRefCount() == 1 && points.Get(p->GetId()) == p;
+  };
+  std::vector<ZnPoint*> order;
+  order.reserve(std::size_t(points.CountItems()));
+  bool slotless = false;
+  points.VisitLeafPoints([&](ZnPoint*& p) {
+    if (movable(p)) order.push_back(p);
+    else if (p && p->IsPooled() && p->GetRefCount() == 1) slotless = true;
+  });
+  if (slotless || order.size() < 2) return 0;
+  // The k-th smallest address becomes the home of order[k].
+  std::vector<std::pair<ZnPoint*, int32_t>> byAddress(order.size());
+  for (std::size_t k = 0; k < order.size(); ++k) byAddress[k] = {order[k], int32_t(k)};
+  std::sort(byAddress.begin(), byAddress.end());
+  for (std::size_t i = 1; i < byAddress.size(); ++i)
+    if (byAddress[i].first == byAddress[i - 1].first) return 0;  // listed twice in the index
+  // Pointers first, while every object is still where they say.
+  for (std::size_t k = 0; k < order.size(); ++k) points.Relocate(order[k]->GetId(), byAddress[k].first);
+  std::size_t next = 0;
+  points.VisitLeafPoints([&](ZnPoint*& p) {
+    if (next < order.size() && p == order[next]) p = byAddress[next++].first;
+  });
+  order = std::vector<ZnPoint*>();
+  // Then the objects, cycle by cycle with one held aside. A point owns no
+  // storage that points back into it (its edge list's overflow is a heap
+  // block of its own), so a bytewise move is a valid relocation.
+  std::vector<int32_t> at(byAddress.size());  // slot that now holds point k
+  for (std::size_t i = 0; i < byAddress.size(); ++i) at[std::size_t(byAddress[i].second)] = int32_t(i);
+  alignas(ZnPoint) unsigned char held[sizeof(ZnPoint)];
+  auto slot = [&byAddress](std::size_t i) { return static_cast<void*>(byAddress[i].first); };
+  long moved = 0;
+  for (std::size_t i = 0; i < at.size(); ++i) {
+    if (std::size_t(at[i]) == i) continue;
+    std::memcpy(held, slot(i), sizeof held);
+    for (std::size_t j = i;;) {
+      std::size_t from = std::size_t(at[j]);
+      at[j] = int32_t(j);
+      ++moved;
+      if (from == i) {
+        std::memcpy(slot(j), held, sizeof held);
+        break;
+      }
+      std::memcpy(slot(j), slot(from), sizeof held);
+      j = from;
+    }
+  }
+  return moved;
+}
 
 // ---- point insertion ------------------------------------------------------
 
@@ -375,6 +432,12 @@ int ZnTIN::triangulate(int mode, int keepFrame, int allHard, int noSwap, int use
       minY = std::min(minY, p->y), maxY = std::max(maxY, p->y);
     }
     AverageSpacing();
+    // Insertion and every later pass read the points in the index's order,
+    // so their storage follows it: neighbours then share cache lines and
+    // pages instead of lying wherever the input put them. Only possible
+    // while no triangle caches a corner pointer, and not for a subclass,
+    // which may keep the pointers its hooks were given.
+    if (CountShapes() == 0 && typeid(*this) == typeid(ZnTIN)) RehomePointsInIndexOrder(points_, PointPool());
     double w = maxX - minX, h = maxY - minY;
     for (int id = edges_.Next(0); id; id = edges_.Next(id)) {
       ZnUniEdge* edge = GetUniEdge(id);

@@ -16,6 +16,15 @@ inline constexpr uint8_t kFramePoint = 2;
 inline constexpr uint8_t kFrameEdge = 8;
 inline constexpr uint8_t kEdgeForced = 0x20;
 
+// Moves the point objects within their pool so that storage follows the
+// point index's order: the pool's occupied slots, sorted by address, take
+// the points leaf by leaf. Ids, list slots and every value stay; the list's
+// and the index's pointers follow. Only pooled points that no one but the
+// list holds move, and nothing is moved when a point's id differs from its
+// list slot. Whoever keeps a ZnPoint* (a triangle's cached corners
+// included) must not hold one across the call. Returns the number moved.
+long RehomePointsInIndexOrder(ZnKdTree& points, const ZnAllocator* pool);
+
 // The triangle's corners counter-clockwise, and edge i running from corner
 // i to corner i + 1; false when the triangle is missing or broken.
 inline bool CcwCorners(ZnTIN& tin, int32_t id, ZnPoint* p[3], int32_t e[3]) {

@@ -56,10 +56,14 @@ ZnKdTree::Node* ZnKdTree::NewLeaf() {
 }
 
 void ZnKdTree::DestroyTree(Node* node) {
-  if (!node) return;
   ForgetRoute();
-  DestroyTree(node->child[0]);
-  DestroyTree(node->child[1]);
+  DestroyNodes(node);
+}
+
+void ZnKdTree::DestroyNodes(Node* node) {
+  if (!node) return;
+  DestroyNodes(node->child[0]);
+  DestroyNodes(node->child[1]);
   itemBytes_ -= std::size_t(node->capacity) * sizeof(Item);
   std::free(node->c[0]);
   --nodes_;
@@ -69,8 +73,14 @@ void ZnKdTree::DestroyTree(Node* node) {
 
 std::size_t ZnKdTree::GetMemoryUsed() const {
   return sizeof(*this) + StorageSize() + chunks_.size() * kChunkNodes * sizeof(Node) +
-         spareNodes_.capacity() * sizeof(Node*) + itemBytes_ + route_.capacity() * sizeof(Decision) +
-         routeNodes_.capacity() * sizeof(Node*);
+         spareNodes_.capacity() * sizeof(Node*) + itemBytes_ + RouteBytes();
+}
+
+std::size_t ZnKdTree::RouteBytes() const {
+  std::size_t bytes = routes_.capacity() * sizeof(Route);
+  for (const Route& route : routes_)
+    bytes += route.decisions.capacity() * sizeof(Decision) + route.nodes.capacity() * sizeof(Node*);
+  return bytes;
 }
 
 // ---- insertion ------------------------------------------------------------
@@ -100,28 +110,159 @@ void ZnKdTree::InsertIntoTree(ZnPoint* p) {
 }
 
 ZnKdTree::Node* ZnKdTree::RouteToLeaf(const double* c) {
-  // The same test as every other descent, so the same leaf.
-  std::size_t depth = 0;
-  if (routeNodes_.empty() || routeNodes_[0] != root_) {
-    ForgetRoute();
-    routeNodes_.push_back(root_);
-  } else {
-    while (depth < route_.size()) {
-      const Decision& d = route_[depth];
-      if ((c[d.splitIndex] - d.splitValue < d.margin) != d.left) break;
-      ++depth;
+  MatchRoutes(c, 0, false);
+  return routes_[std::size_t(currentRoute_)].nodes.back();
+}
+
+void ZnKdTree::ForgetRoute() {
+  for (Route& route : routes_) {
+    route.decisions.clear();
+    route.nodes.clear();
+    route.served = 0;
+    DropBox(route);
+  }
+  checkedDepth_ = 0;
+}
+
+namespace {
+// The coordinate from which on (towards its side) a decision is taken with
+// more than `radius` to spare, found by the descent's own arithmetic.
+// A bound a little inside the exact one serves as well: the box is only
+// ever trusted where the bound itself passed the test.
+bool DecisionBound(double splitValue, double margin, bool left, double radius, double* bound) {
+  double c = left ? splitValue + margin - radius : splitValue + margin + radius;
+  for (int step = 0; step < 8; ++step) {
+    double offset = c - splitValue - margin;
+    if (left ? offset < -radius : offset > radius) {
+      *bound = c;
+      return true;
     }
-    route_.resize(depth);
-    routeNodes_.resize(depth + 1);
+    double nudge = std::fabs(c) * 0x1p-50 + 0x1p-1000;
+    c = left ? c - nudge : c + nudge;
   }
-  Node* node = routeNodes_.back();
+  return false;
+}
+}  // namespace
+
+void ZnKdTree::MakeBox(Route& route, double radius) {
+  DropBox(route);
+  if (!(radius >= 0)) return;
+  int coordinates = 0;
+  for (int k = 0; k < 3; ++k) {
+    route.low[k] = -HUGE_VAL;
+    route.high[k] = HUGE_VAL;
+  }
+  for (const Decision& d : route.decisions) {
+    double bound;
+    if (!DecisionBound(d.splitValue, d.margin, d.left, radius, &bound)) return;
+    double& side = d.left ? route.high[d.splitIndex] : route.low[d.splitIndex];
+    side = d.left ? std::min(side, bound) : std::max(side, bound);
+    coordinates = std::max(coordinates, d.splitIndex + 1);
+  }
+  route.boxCoordinates = coordinates;
+  route.boxLength = route.decisions.size();
+  route.boxRadius = radius;
+}
+
+bool ZnKdTree::InBox(const Route& route, const double* q) {
+  for (int k = 0; k < route.boxCoordinates; ++k)
+    if (!(route.low[k] <= q[k] && q[k] <= route.high[k])) return false;
+  return true;
+}
+
+std::size_t ZnKdTree::MatchRoutes(const double* q, double radius, bool searching) {
+  // One route until one is kept: scattered data never needs the ring.
+  if (routes_.empty()) routes_.resize(1);
+  Route* route = &routes_[std::size_t(currentRoute_)];
+  std::size_t depth = 0;
+  bool again = false;
+  if (route->nodes.empty() || route->nodes[0] != root_) {
+    ForgetRoute();
+    route->nodes.push_back(root_);
+  } else if (!searching && q[0] == checked_[0] && q[1] == checked_[1] && q[2] == checked_[2]) {
+    depth = std::min(checkedDepth_, route->decisions.size());
+    again = true;
+  }
+  checkedDepth_ = 0;
+  // Inside the route's box every decision holds with room to spare, for a
+  // search (which branches only within its radius of a boundary) as well
+  // as for an insertion.
+  if (depth == 0 && route->boxRadius >= (searching ? radius : 0) && route->boxLength == route->decisions.size() &&
+      InBox(*route, q))
+    depth = route->decisions.size();
+  // Every descent's own test at each node, from the flat copies. offset < 0
+  // is the insertion's routing test (c - s < m) too: a difference of two
+  // doubles rounds to a value of its own sign.
+  for (;;) {
+    const std::size_t length = route->decisions.size();
+    for (; depth < length; ++depth) {
+      const Decision& d = route->decisions[depth];
+      double offset = q[d.splitIndex] - d.splitValue - d.margin;
+      if (searching && std::fabs(offset) <= radius) {
+        currentRoute_ = int(route - routes_.data());
+        ++route->served;
+        return depth;
+      }
+      if ((offset < 0) != d.left) break;
+    }
+    if (depth == length) break;
+    // The query leaves this route at node n. A route that served three
+    // queries or more is kept, and n names it for its side (scattered data,
+    // searched once or twice in a place, keeps next to none); the route n
+    // names for the other side, if still there, carries on.
+    Node* n = route->nodes[depth];
+    const bool routeLeft = route->decisions[depth].left;
+    const int self = int(route - routes_.data());
+    const bool keep = route->served > 2;
+    if (keep && routes_.size() < std::size_t(kKeptRoutes)) {
+      routes_.resize(kKeptRoutes);
+      route = &routes_[std::size_t(self)];
+    }
+    if (keep) n->lastRoute[!routeLeft] = uint16_t(self);
+    if (uint16_t kept = n->lastRoute[routeLeft]; kept < routes_.size()) {
+      Route* other = &routes_[kept];
+      if (other->decisions.size() > depth && other->nodes[depth] == n &&
+          other->decisions[depth].left != routeLeft) {
+        route = other;
+        ++depth;
+        continue;
+      }
+    }
+    if (keep) {
+      // A new route in the oldest slot, from this one's shared part.
+      int fresh = nextRoute_ == self ? (nextRoute_ + 1) % kKeptRoutes : nextRoute_;
+      nextRoute_ = (fresh + 1) % kKeptRoutes;
+      Route* made = &routes_[std::size_t(fresh)];
+      made->decisions.assign(route->decisions.begin(), route->decisions.begin() + std::ptrdiff_t(depth));
+      made->nodes.assign(route->nodes.begin(), route->nodes.begin() + std::ptrdiff_t(depth) + 1);
+      route = made;
+    } else {
+      route->decisions.resize(depth);
+      route->nodes.resize(depth + 1);
+    }
+    route->served = 0;
+    DropBox(*route);
+    break;
+  }
+  currentRoute_ = int(route - routes_.data());
+  // The insertion of a location just searched for is no new query.
+  if (!again) ++route->served;
+  // The rest is a descent, which extends the route.
+  Node* node = route->nodes.back();
   while (!node->leaf) {
-    bool left = c[node->splitIndex] - node->splitValue < node->margin;
-    route_.push_back(Decision{node->splitValue, node->margin, node->splitIndex, left});
+    double offset = q[node->splitIndex] - node->splitValue - node->margin;
+    if (searching && std::fabs(offset) <= radius) break;
+    bool left = offset < 0;
+    route->decisions.push_back(Decision{node->splitValue, node->margin, node->splitIndex, left});
     node = node->child[!left];
-    routeNodes_.push_back(node);
+    route->nodes.push_back(node);
   }
-  return node;
+  // A route that serves a third search gets a box for the ones to come
+  // (scattered searches come in ones and twos: an insertion and a check).
+  if (searching && node->leaf && route->served > 2 &&
+      !(route->boxRadius >= radius && route->boxLength == route->decisions.size()))
+    MakeBox(*route, radius);
+  return route->decisions.size();
 }
 
 void ZnKdTree::Reserve(Node* leaf, int capacity) {
@@ -267,33 +408,11 @@ void ZnKdTree::WithinVisit(const Node* node, const double* q, double radius, int
 }
 
 const ZnKdTree::Node* ZnKdTree::FollowRoute(const double* q, double radius) {
-  if (routeNodes_.empty() || routeNodes_[0] != root_) {
-    ForgetRoute();
-    routeNodes_.push_back(root_);
-  }
-  // WithinVisit's own test at each node, from the flat copy.
-  std::size_t depth = 0;
-  for (; depth < route_.size(); ++depth) {
-    const Decision& d = route_[depth];
-    double offset = q[d.splitIndex] - d.splitValue - d.margin;
-    if (std::fabs(offset) <= radius) return routeNodes_[depth];
-    if ((offset < 0) != d.left) break;
-  }
-  // The visit leaves the route (or passes its end) here; the rest of its
-  // single path becomes the route. offset < 0 is the insertion's routing
-  // test too: a difference of two doubles rounds to a value of its own sign.
-  route_.resize(depth);
-  routeNodes_.resize(depth + 1);
-  Node* node = routeNodes_.back();
-  while (!node->leaf) {
-    double offset = q[node->splitIndex] - node->splitValue - node->margin;
-    if (std::fabs(offset) <= radius) break;
-    bool left = offset < 0;
-    route_.push_back(Decision{node->splitValue, node->margin, node->splitIndex, left});
-    node = node->child[!left];
-    routeNodes_.push_back(node);
-  }
-  return node;
+  std::size_t depth = MatchRoutes(q, radius, true);
+  // The insertion of this very location may skip what was checked here.
+  std::copy(q, q + 3, checked_);
+  checkedDepth_ = depth;
+  return routes_[std::size_t(currentRoute_)].nodes[depth];
 }
 
 int32_t ZnKdTree::FindWithin(double x, double y, double z, double radius, int32_t skipId,

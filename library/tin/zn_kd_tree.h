@@ -31,6 +31,7 @@ class ZnUniTable;
 
 class ZnKdTree : public ZnKdTreeBase {
  public:
+  static constexpr uint16_t kNoRoute = 0xffff;
   // One entry of a leaf, while it moves between leaves.
   struct Item {
     double c[3];
@@ -40,6 +41,9 @@ class ZnKdTree : public ZnKdTreeBase {
   struct alignas(64) Node {
     bool leaf = true;
     uint8_t splitIndex = 0;
+    // An inner node's memory of the last kept route that went left
+    // (resp. right) through it: a slot of the route ring, kNoRoute if none.
+    uint16_t lastRoute[2] = {kNoRoute, kNoRoute};
     int32_t count = 0;
     int32_t capacity = 0;
     double splitValue = 0;
@@ -124,10 +128,17 @@ class ZnKdTree : public ZnKdTreeBase {
   // decisions: a descent of fifty nodes costs one dependent load and one
   // unpredictable branch each.
   Node* RouteToLeaf(const double* c);
-  void ForgetRoute() { route_.clear(); routeNodes_.clear(); }
+  void ForgetRoute();
+  // Makes the current route the one a query takes, reusing kept routes
+  // where they agree with it: returns the depth where a search branches
+  // (searching) or the route's length, the route's end being then the
+  // last node the query reaches without descending.
+  std::size_t MatchRoutes(const double* q, double radius, bool searching);
   void InsertIntoLeaf(Node* leaf, const Item& item);
   void SplitLeaf(Node* leaf, const Item& item);
   void DestroyTree(Node* node);
+  void DestroyNodes(Node* node);
+  std::size_t RouteBytes() const;
   // Destroys the tree and gives the node chunks back to the heap.
   void ReleaseNodes();
   Node* NewLeaf();
@@ -159,18 +170,71 @@ class ZnKdTree : public ZnKdTreeBase {
   std::atomic<bool> postponed_{false};
   std::recursive_mutex mutex_;
   ZnUniTable* issueLog_ = nullptr;
-  // The last insertion's or merge search's route: routeNodes_[i] took
-  // decision route_[i] towards routeNodes_[i + 1]. Inner nodes never change
-  // until the tree is destroyed, so the route holds until then. Searches
-  // change it under the lock; insertions are the owner's alone.
+  // A route from the root: nodes[i] took decision decisions[i] towards
+  // nodes[i + 1]. Inner nodes never change until the tree is destroyed, so
+  // a route holds until then. Searches change routes under the lock;
+  // insertions are the owner's alone.
   struct Decision {
     double splitValue;
     double margin;
     int splitIndex;
     bool left;
   };
-  std::vector<Decision> route_;
-  std::vector<Node*> routeNodes_;
+  struct Route {
+    std::vector<Decision> decisions;
+    std::vector<Node*> nodes;
+    // Queries that ended on it since it was made or last cut.
+    int served = 0;
+    // Bounds within which a location takes every decision of the route
+    // with more than boxRadius to spare: a decision's offset grows with
+    // the coordinate, so it is checked once at the bound. They hold while
+    // boxLength is the number of decisions; boxCoordinates are bounded.
+    double low[3], high[3];
+    double boxRadius = -1;
+    std::size_t boxLength = std::size_t(-1);
+    int boxCoordinates = 0;
+  };
+  static bool InBox(const Route& route, const double* q);
+  static void MakeBox(Route& route, double radius);
+  static void DropBox(Route& route) {
+    route.boxRadius = -1;
+    route.boxLength = std::size_t(-1);
+  }
+  // The routes of recently reached leaves, in a ring; each inner node
+  // names the last one that left it on either side. A query leaving the
+  // current route takes the one named for its side: ordered data (a grid
+  // read row by row) comes back to the leaves of the previous rows, whose
+  // fresh descents would cost one cache miss per level.
+  static constexpr int kKeptRoutes = 1024;
+  std::vector<Route> routes_;
+  int currentRoute_ = 0;
+  int nextRoute_ = 0;
+  // The current route agrees with the query `checked_` up to this depth:
+  // the insertion that follows a failed merge search need not check again.
+  double checked_[3] = {0, 0, 0};
+  std::size_t checkedDepth_ = 0;
   int nodes_ = 0;
   std::size_t itemBytes_ = 0;
+
+ public:
+  // Calls visit(ZnPoint*&) for every leaf entry, leaf by leaf in the order
+  // of ListInTreeOrder (no entries while the build is postponed). The
+  // visitor may re-point an entry at the same point moved to other storage
+  // (same id and coordinates), for a caller that relocates point objects.
+  template <class Visit>
+  void VisitLeafPoints(Visit&& visit) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::vector<Node*> stack;
+    if (root_) stack.push_back(root_);
+    while (!stack.empty()) {
+      Node* node = stack.back();
+      stack.pop_back();
+      if (node->leaf) {
+        for (int i = 0; i < node->count; ++i) visit(node->points[i]);
+        continue;
+      }
+      stack.push_back(node->child[1]);
+      stack.push_back(node->child[0]);
+    }
+  }
 };

@@ -78,6 +78,13 @@ class ZnTopoList {
     else holes_.push_back(from);
     return true;
   }
+  // Points slot i at its object's new storage after the object was moved
+  // bytewise (its reference count moved with it); false when i is empty.
+  bool Relocate(int i, T* moved) {
+    if (!Get(i) || !moved) return false;
+    items_[std::size_t(i - 1)] = moved;
+    return true;
+  }
   // Drops empty slots at the end, so that the count is the highest id in
   // use; forgets the holes when none is left.
   void TrimTrailingHoles() {

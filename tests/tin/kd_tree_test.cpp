@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <set>
@@ -185,6 +186,133 @@ TEST(ZnKdTree, MergeSearchesAgreeWithAScanBetweenInsertions) {
             ASSERT_EQ(tin.FindPoint(x, y, 1), scan(x, y)) << x << " " << y;
           }
     }
+}
+
+// The index keeps the routes of leaves that served several queries and
+// goes back to them when a query comes back to their side. With leaves of
+// four points there are far more leaves than kept routes, so routes are
+// overwritten and old references to them go stale. Every order must still
+// find what a scan of the lattice cells around the probe finds, and put
+// every entry in the leaf a plain descent reaches.
+TEST(ZnKdTree, KeptRoutesAgreeWithAScanInEveryOrder) {
+  constexpr int kSide = 90;
+  std::mt19937 random(23);
+  std::uniform_real_distribution<double> jitter(0, 0.3);
+  std::vector<ZnPoint3> lattice;
+  for (int j = 0; j < kSide; ++j)
+    for (int i = 0; i < kSide; ++i) lattice.push_back({i + jitter(random), j + jitter(random), 1});
+  auto at = [&](int i, int j) { return std::size_t(j) * kSide + std::size_t(i); };
+  std::vector<std::size_t> rows, serpentine, columns, twoPasses, scattered;
+  for (int j = 0; j < kSide; ++j)
+    for (int i = 0; i < kSide; ++i) {
+      rows.push_back(at(i, j));
+      serpentine.push_back(at(j % 2 ? kSide - 1 - i : i, j));
+      columns.push_back(at(j, i));
+    }
+  for (int pass = 0; pass < 2; ++pass)
+    for (int j = 0; j < kSide; ++j)
+      for (int i = pass; i < kSide; i += 2) twoPasses.push_back(at(i, j));
+  scattered = rows;
+  std::shuffle(scattered.begin(), scattered.end(), random);
+  const struct {
+    const char* name;
+    const std::vector<std::size_t>& order;
+  } cases[] = {{"rows", rows}, {"serpentine", serpentine}, {"columns", columns},
+               {"two passes", twoPasses}, {"scattered", scattered}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZnTIN tin;
+    tin.Points().SetBucketSize(4, true);
+    const double r = tin.GetTolerance();
+    std::vector<int32_t> ids(lattice.size(), 0);
+    auto scan = [&](double x, double y) {
+      int32_t best = 0;
+      double best2 = r * r;
+      for (int j = int(std::floor(y)) - 1; j <= int(std::floor(y)) + 1; ++j)
+        for (int i = int(std::floor(x)) - 1; i <= int(std::floor(x)) + 1; ++i) {
+          if (i < 0 || j < 0 || i >= kSide || j >= kSide || !ids[at(i, j)]) continue;
+          const ZnPoint3& p = lattice[at(i, j)];
+          double d2 = (p.x - x) * (p.x - x) + (p.y - y) * (p.y - y);
+          if (std::fabs(p.x - x) <= r && std::fabs(p.y - y) <= r && d2 <= best2) {
+            best = ids[at(i, j)];
+            best2 = d2;
+          }
+        }
+      return best;
+    };
+    std::vector<std::size_t> added;
+    for (std::size_t k : c.order) {
+      ASSERT_EQ(tin.FindPoint(lattice[k].x, lattice[k].y, 1), 0);
+      ids[k] = tin.AddPoint(lattice[k].x, lattice[k].y, 1);
+      ASSERT_EQ(ids[k], int32_t(added.size() + 1));
+      added.push_back(k);
+      const ZnPoint3& old = lattice[added[std::size_t(random()) % added.size()]];
+      for (const ZnPoint3& q : {lattice[k], old})
+        for (double o : {0.0, 0.99, 1.01, 3.0}) {
+          double x = q.x + o * r * (k % 2 ? 1 : -1), y = q.y + o * r * (k % 3 ? 0.3 : -0.6);
+          ASSERT_EQ(tin.FindPoint(x, y, 1), scan(x, y)) << x << " " << y;
+        }
+    }
+    EXPECT_GT(tin.Points().CountNodes(), 2 * 1024);
+    ExpectEveryEntryInItsDescentLeaf(tin.Points());
+    // Every point again, from the far end backwards.
+    for (auto k = added.rbegin(); k != added.rend(); ++k)
+      ASSERT_EQ(tin.FindPoint(lattice[*k].x, lattice[*k].y, 1), ids[*k]);
+  }
+}
+
+// A route that served a few searches gets a box within which its decisions
+// hold with more than the radius to spare. A search just inside a split
+// boundary, next to a point just across it, must still branch and find
+// that point, right after searches that gave its leaf's route a box.
+TEST(ZnKdTree, SearchesNearABoundaryBranchAfterTheirRouteGotABox) {
+  ZnTIN tin;
+  tin.Points().SetBucketSize(4, true);
+  const double r = tin.GetTolerance();
+  std::mt19937 random(29);
+  std::uniform_real_distribution<double> jitter(0, 0.3);
+  for (int j = 0; j < 40; ++j)
+    for (int i = 0; i < 40; ++i) tin.AddPoint(i + jitter(random), j + jitter(random), 1);
+  std::vector<const ZnKdTree::Node*> inner, stack{tin.Points().GetRoot()};
+  while (!stack.empty()) {
+    const ZnKdTree::Node* node = stack.back();
+    stack.pop_back();
+    if (node->leaf) continue;
+    inner.push_back(node);
+    stack.push_back(node->child[0]);
+    stack.push_back(node->child[1]);
+  }
+  auto scan = [&](const double* q) {
+    for (int id = tin.Points().Next(0); id; id = tin.Points().Next(id)) {
+      const ZnPoint* p = tin.GetPoint(id);
+      if (std::hypot(p->x - q[0], p->y - q[1]) <= r) return id;
+    }
+    return 0;
+  };
+  int across = 0;
+  for (const ZnKdTree::Node* node : inner) {
+    // A place in the node's left part: the first entry of its leftmost leaf.
+    const ZnKdTree::Node* leaf = node->child[0];
+    while (!leaf->leaf) leaf = leaf->child[0];
+    if (leaf->count == 0) continue;
+    const int k = node->splitIndex;
+    const double boundary = node->splitValue + node->margin;
+    for (int side : {-1, 1}) {
+      double q[3] = {leaf->c[0][0], leaf->c[1][0], 1}, w[3], p[3];
+      std::copy(q, q + 3, w);
+      std::copy(q, q + 3, p);
+      q[k] = boundary + side * 0.3 * r;
+      w[k] = boundary + side * 2.3 * r;
+      p[k] = boundary - side * 0.3 * r;
+      int32_t twin = tin.AddPoint(p[0], p[1], p[2]);
+      for (int warm = 0; warm < 4; ++warm) tin.FindPoint(w[0], w[1], w[2]);
+      int32_t expected = scan(q);
+      across += expected == twin;
+      ASSERT_EQ(tin.FindPoint(q[0], q[1], q[2]), expected) << q[0] << " " << q[1];
+      tin.RemovePoint(twin);
+    }
+  }
+  EXPECT_GT(across, 100);
 }
 
 TEST(ZnKdTree, VerticalEdgeReportsInPlanarMode) {

@@ -22,6 +22,7 @@
 #include "tin/tin_block_reader.h"
 #include "tin/tin_file_format.h"
 #include "tin/tin_line_fields.h"
+#include "tin/tin_line_pieces.h"
 #include "tin_fixture.h"
 #include "unirecord/record_forms.h"
 
@@ -604,6 +605,80 @@ TEST_F(TinFileTest, BlockReaderServesRecordsAcrossBlocks) {
   EXPECT_EQ(reader.Take(0, &got), reader.Take(0, &got));
   EXPECT_EQ(got, 0u);
   std::fclose(f);
+}
+
+// The text readers take lines in pieces as fgets with a 255-byte buffer
+// gives them: the same bytes, the same string each string function sees
+// (a NUL ends it early), and the same file position after each piece.
+TEST_F(TinFileTest, LinePiecesAreWhatFgetsReads) {
+  std::string large;
+  for (int i = 0; large.size() < TinLinePieces::kPieceLength * 5000; ++i)
+    large += "PNT," + std::string(std::size_t(i * 37 % 300), char('0' + i % 10)) + (i % 11 ? "\n" : "\r\n");
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"records", "#Morwick DTM\nPNT,1,2,3,4\nEDG,1,1,2,0\nTRI,1,2,3,0\n"},
+      {"no newline at the end", "#h\nPNT,1,2,3,4"},
+      {"lines of 253 to 256 bytes",
+       "#h\n" + std::string(253, 'a') + "\n" + std::string(254, 'b') + "\n" + std::string(255, 'c') + "\n" +
+           std::string(256, 'd') + "\n" + std::string(600, 'e') + "\n"},
+      {"NUL bytes", std::string("#h\nPNT,1\0,2\nab\0\ncd\n\0\n", 22)},
+      {"empty lines and CRLF", "\n\n\r\n#h\r\nPNT,1,2,3,4\r\n\r\n"},
+      {"one byte", "x"},
+      {"empty", ""},
+      {"more than a block", large},
+  };
+  for (const Case& c : cases) {
+    for (bool headerFirst : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (headerFirst ? ", after the header" : ""));
+      std::string path = folder.Write("pieces.txt", c.text);
+      std::FILE* expected = std::fopen(path.c_str(), "r");
+      std::FILE* actual = std::fopen(path.c_str(), "r");
+      ASSERT_TRUE(expected && actual);
+      char line[256], header[256];
+      if (headerFirst) {
+        std::fgets(line, 255, expected);
+        std::fgets(header, 255, actual);
+      }
+      TinLinePieces pieces(actual);
+      const char* piece;
+      std::size_t length;
+      long before = std::ftell(expected);
+      int count = 0;
+      while (std::fgets(line, 255, expected)) {
+        ASSERT_TRUE(pieces.Next(piece, length)) << count;
+        long after = std::ftell(expected);
+        ASSERT_EQ(pieces.Position(), after) << count;
+        ASSERT_EQ(length, std::strlen(line)) << count;
+        ASSERT_EQ(std::memcmp(piece, line, std::size_t(after - before)), 0) << count;
+        ASSERT_EQ(piece[after - before], '\0') << count;
+        before = after;
+        ++count;
+      }
+      EXPECT_FALSE(pieces.Next(piece, length));
+      std::fclose(expected);
+      std::fclose(actual);
+    }
+  }
+}
+
+TEST(TinTextTags, FoundWhereStrstrFindsThem) {
+  const std::string pieces[] = {"PNT,1,2,3,4\n", "  EDG,1,2,3,0", "xxTRI,1", "EDG,PNT,TRI,", "TRI,EDG,PNT,",
+                                "PNTPNT,", "PN,T,", "TRI,TRI,EDG,EDG,", ",,,PNT", "PNT", "PNT,", "EDGEDG,",
+                                "TRIPNT,EDG", "", ",", "a,b,c,d,TRI,", std::string("ab\0PNT,", 7),
+                                std::string("PNT,\0EDG,", 9)};
+  for (const std::string& text : pieces) {
+    SCOPED_TRACE(text);
+    std::vector<char> piece(text.begin(), text.end());
+    piece.push_back('\0');
+    std::size_t length = std::strlen(piece.data());
+    TinTextTags tags = FindTinTextTags(piece.data(), length);
+    EXPECT_EQ(tags.point, std::strstr(piece.data(), "PNT,"));
+    EXPECT_EQ(tags.edge, std::strstr(piece.data(), "EDG,"));
+    EXPECT_EQ(tags.triangle, std::strstr(piece.data(), "TRI,"));
+  }
 }
 
 TEST_F(TinFileTest, BinarySurfaceLargerThanABlockLoadsWhole) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "tin/exact_predicates.h"
+#include "tin/triangulation_support.h"
 #include "tin/zn_tin.h"
 #include "tin_fixture.h"
 #include "triangulation_oracle.h"
@@ -460,6 +462,69 @@ TEST(Outline, FlatTrianglesOnTheOutlineAreKept) {
     EXPECT_TRUE(loops[0].outer);
     EXPECT_EQ(loops[0].points.size(), 4u);  // A, D, B, P
   }
+}
+
+// The storage move before insertion: every point keeps its id, values,
+// marks and edges (one with more edges than fit inline), the index still
+// finds each, storage follows the index, and a point someone else holds
+// stays where it is.
+TEST(PointStorage, FollowsTheIndexAndKeepsEveryPoint) {
+  ZnTIN tin;
+  tin.SetQuiet(true);
+  Points pts = Random(3000, 500000, 4000000, 100, 11);
+  std::vector<int32_t> ids;
+  for (const ZnPoint3& q : pts) ids.push_back(tin.AddPoint(q.x, q.y, q.z));
+  int32_t hub = ids[5];
+  for (int k = 1; k <= 12; ++k) tin.SetEdgeHard(tin.AddEdge(hub, ids[5 + 97 * k]));
+  for (std::size_t i = 0; i < ids.size(); i += 7) {
+    ZnPoint* p = tin.GetPoint(ids[i]);
+    p->category = uint8_t(i % 5);
+    p->work = int32_t(i);
+    p->SetLink(int32_t(i * 3));
+  }
+  ZnPoint* held = tin.GetPoint(ids[1234]);
+  held->AddRef();
+
+  struct Seen {
+    double x, y, z;
+    uint8_t category, outputMark;
+    int32_t work, link, closest;
+    std::vector<int32_t> edges;
+  };
+  auto look = [&](int32_t id) {
+    ZnPoint* p = tin.GetPoint(id);
+    Seen s{p->x, p->y, p->z, p->category, p->outputMark, p->work, p->GetLink(), tin.Points().FindClosest(id), {}};
+    for (int slot = p->connect.Next(0); slot; slot = p->connect.Next(slot)) s.edges.push_back(p->connect.Get(slot));
+    return s;
+  };
+  std::map<int32_t, Seen> before;
+  for (int32_t id : ids) before[id] = look(id);
+  ASSERT_EQ(before[hub].edges.size(), 12u);
+
+  EXPECT_GT(RehomePointsInIndexOrder(tin.Points(), tin.PointPool()), 1000);
+  EXPECT_EQ(tin.GetPoint(ids[1234]), held);
+  for (int32_t id : ids) {
+    ZnPoint* p = tin.GetPoint(id);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetId(), id);
+    EXPECT_EQ(p->GetRefCount(), id == ids[1234] ? 2 : 1);
+    Seen now = look(id), was = before[id];
+    EXPECT_EQ(std::tie(now.x, now.y, now.z, now.category, now.outputMark, now.work, now.link, now.closest, now.edges),
+              std::tie(was.x, was.y, was.z, was.category, was.outputMark, was.work, was.link, was.closest, was.edges))
+        << "point " << id;
+    EXPECT_EQ(tin.Points().FindWithin(now.x, now.y, now.z, 1e-9), id);
+  }
+  std::vector<ZnPoint*> stored;
+  tin.Points().VisitLeafPoints([&](ZnPoint*& p) {
+    if (p != held) stored.push_back(p);
+  });
+  EXPECT_EQ(stored.size(), ids.size() - 1);
+  EXPECT_TRUE(std::is_sorted(stored.begin(), stored.end(), std::less<ZnPoint*>()));
+  held->DropRef();
+  // The surface made from the moved points is whole.
+  ASSERT_EQ(tin.triangulate(1, 0, 0, 0, 0), 1);
+  EXPECT_EQ(tin.CountPoints(), int(ids.size()));
+  EXPECT_TRUE(tin.GetUniEdge(tin.FindEdge(hub, ids[5 + 97]))->IsHard());
 }
 
 }  // namespace
