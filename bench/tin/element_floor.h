@@ -8,20 +8,32 @@
 // of them, and their size bounds its memory from below.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace element_floor {
 
-// A point: object fields (dispatch pointer, id, reference count, pooled
-// flag), value count and link word, the connect list (storage, count,
-// capacity), output mark, category, last triangle, work field, x, y, z.
-struct Point {
+// The fields every element starts with: dispatch pointer, id, reference
+// count, pooled flag, value count and link word. Packed to their 20 bytes
+// so that the next field may sit in what would be tail padding, as it
+// does in a derived class.
+struct __attribute__((packed, aligned(4))) TopoFields {
   const void* dispatch;
   int32_t id;
   int16_t refs;
   uint8_t pooled, valueCount;
   uint32_t link;
+};
+static_assert(sizeof(TopoFields) == 20);
+
+// A point: object fields (dispatch pointer, id, reference count, pooled
+// flag), value count and link word, the connect list (storage, count,
+// capacity), output mark, category, last triangle, work field, x, y, z.
+struct Point {
+  TopoFields topo;
   int32_t* connect;
   int32_t connectCount, connectCapacity;
   uint8_t mark, category;
@@ -33,11 +45,7 @@ static_assert(sizeof(Point) == 80);
 // A surface edge: object and topology fields, two point ids, four mark
 // bytes, the triangles on its two sides.
 struct UniEdge {
-  const void* dispatch;
-  int32_t id;
-  int16_t refs;
-  uint8_t pooled, valueCount;
-  uint32_t link;
+  TopoFields topo;
   int32_t first, second;
   uint8_t mark, mark2, cell, flags;
   int32_t negativeSide, positiveSide;
@@ -48,11 +56,7 @@ static_assert(sizeof(UniEdge) == 40);
 // three edge references, category, two cached edge and three cached
 // vertex pointers.
 struct Tri {
-  const void* dispatch;
-  int32_t id;
-  int16_t refs;
-  uint8_t pooled, valueCount;
-  uint32_t link;
+  TopoFields topo;
   uint8_t mark;
   int16_t colour;
   int32_t edges[3];
@@ -65,11 +69,7 @@ static_assert(sizeof(Tri) == 80);
 // A model edge: the surface edge's fields up to the mark bytes, its list of
 // shapes (storage, count, capacity) and its value.
 struct ModelEdge {
-  const void* dispatch;
-  int32_t id;
-  int16_t refs;
-  uint8_t pooled, valueCount;
-  uint32_t link;
+  TopoFields topo;
   int32_t first, second;
   uint8_t mark, mark2, cell, flags;
   void** shapes;
@@ -91,11 +91,7 @@ static_assert(sizeof(ShapeItem) == 16);
 // of edge references (storage, count, capacity) and kind; the references
 // themselves are counted at 4 bytes each.
 struct Shape {
-  const void* dispatch;
-  int32_t id;
-  int16_t refs;
-  uint8_t pooled, valueCount;
-  uint32_t link;
+  TopoFields topo;
   uint8_t mark;
   int16_t colour;
   int32_t* edges;
@@ -126,15 +122,15 @@ inline void WriteSurface(std::byte* memory, const SurfaceCounts& c) {
   auto* slots = reinterpret_cast<const void**>(tris + c.triangles);
   std::size_t perPoint = c.points ? 2 * c.edges / c.points : 0;
   for (std::size_t i = 0; i < c.points; ++i)
-    points[i] = Point{&kDispatch, int32_t(i + 1), 0, 1, 3, 0, connect + i * perPoint,
+    points[i] = Point{{&kDispatch, int32_t(i + 1), 0, 1, 3, 0}, connect + i * perPoint,
                       int32_t(perPoint), int32_t(perPoint), 1, 1, -1, 0, double(i), double(i), 0.5};
   for (std::size_t i = 0; i < 2 * c.edges; ++i) connect[i] = int32_t(i / 2 + 1);
   for (std::size_t i = 0; i < c.edges; ++i)
-    edges[i] = UniEdge{&kDispatch, int32_t(i + 1), 0, 1, 2, 0, int32_t(i % c.points + 1),
+    edges[i] = UniEdge{{&kDispatch, int32_t(i + 1), 0, 1, 2, 0}, int32_t(i % c.points + 1),
                        int32_t((i + 1) % c.points + 1), 0, 1, 0, 0, -int32_t(i / 2 + 1), int32_t(i / 2 + 2)};
   for (std::size_t i = 0; i < c.triangles; ++i) {
     auto e = int32_t(i % c.edges + 1);
-    tris[i] = Tri{&kDispatch, int32_t(i + 1), 0, 1, 3, 0, 0, 0, {e, -e, e}, 1,
+    tris[i] = Tri{{&kDispatch, int32_t(i + 1), 0, 1, 3, 0}, 0, 0, {e, -e, e}, 1,
                   {edges + e - 1, edges + e - 1}, {points, points, points}};
   }
   for (std::size_t i = 0; i < c.points; ++i) *slots++ = points + i;
@@ -167,10 +163,10 @@ inline void WriteModel(std::byte* memory, const ModelCounts& c) {
   std::size_t itemsPerEdge = c.edges ? c.shapeItems / c.edges : 0;
   std::size_t refsPerShape = c.shapes ? c.edgeRefs / c.shapes : 0;
   for (std::size_t i = 0; i < c.points; ++i)
-    points[i] = Point{&kDispatch, int32_t(i + 1), 0, 1, 3, 0, nullptr, 0, 0, 1, 1, -1, 0, double(i),
+    points[i] = Point{{&kDispatch, int32_t(i + 1), 0, 1, 3, 0}, nullptr, 0, 0, 1, 1, -1, 0, double(i),
                       double(i), 0.5};
   for (std::size_t i = 0; i < c.edges; ++i)
-    edges[i] = ModelEdge{&kDispatch, int32_t(i + 1), 0, 1, 3, 0, int32_t(i % c.points + 1),
+    edges[i] = ModelEdge{{&kDispatch, int32_t(i + 1), 0, 1, 3, 0}, int32_t(i % c.points + 1),
                          int32_t((i + 1) % c.points + 1), 0, 1, 0, 0,
                          reinterpret_cast<void**>(slots + i * itemsPerEdge), int32_t(itemsPerEdge),
                          int32_t(itemsPerEdge), 0.0};
@@ -179,12 +175,39 @@ inline void WriteModel(std::byte* memory, const ModelCounts& c) {
     slots[i] = items + i;
   }
   for (std::size_t i = 0; i < c.shapes; ++i)
-    shapes[i] = Shape{&kDispatch, int32_t(i + 1), 0, 1, 3, 0, 0, 1, refs + i * refsPerShape,
+    shapes[i] = Shape{{&kDispatch, int32_t(i + 1), 0, 1, 3, 0}, 0, 1, refs + i * refsPerShape,
                       int32_t(refsPerShape), int32_t(refsPerShape), 3};
   for (std::size_t i = 0; i < c.edgeRefs; ++i) refs[i] = int32_t(i % c.edges + 1);
   for (std::size_t i = 0; i < c.points; ++i) *containerSlots++ = points + i;
   for (std::size_t i = 0; i < c.edges; ++i) *containerSlots++ = edges + i;
   for (std::size_t i = 0; i < c.shapes; ++i) *containerSlots++ = shapes + i;
+}
+
+// Times before() (reading the file, say) then write(memory) over `bytes`:
+// into memory new to the process each time when `fresh` (released
+// untimed, as a teardown is not part of a load), else into one block
+// written once before the loop.
+template <class Before, class Write>
+void TimeWrites(benchmark::State& state, std::size_t bytes, bool fresh, Before before, Write write) {
+  std::unique_ptr<std::byte[]> kept;
+  if (!fresh) {
+    kept.reset(new std::byte[bytes]);
+    write(kept.get());
+  }
+  for (auto _ : state) {
+    before();
+    std::unique_ptr<std::byte[]> memory(fresh ? new std::byte[bytes] : nullptr);
+    std::byte* target = fresh ? memory.get() : kept.get();
+    write(target);
+    benchmark::DoNotOptimize(target);
+    benchmark::ClobberMemory();
+    if (fresh) {
+      state.PauseTiming();
+      memory.reset();
+      state.ResumeTiming();
+    }
+  }
+  state.counters["element_MB"] = double(bytes) / 1e6;
 }
 
 }  // namespace element_floor

@@ -6,8 +6,6 @@
 // give (a few dozen), so the counts are below any real run's.
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 #include "element_floor.h"
 
 namespace {
@@ -15,17 +13,9 @@ namespace {
 void BM_TriangulationElementFloor(benchmark::State& state) {
   const std::size_t n = std::size_t(state.range(0)), hull = 1000;
   element_floor::SurfaceCounts counts{n, 3 * n - 3 - hull, 2 * n - 2 - hull};
-  std::size_t bytes = element_floor::SurfaceBytes(counts);
-  for (auto _ : state) {
-    std::unique_ptr<std::byte[]> memory(new std::byte[bytes]);
-    element_floor::WriteSurface(memory.get(), counts);
-    benchmark::DoNotOptimize(memory.get());
-    benchmark::ClobberMemory();
-    state.PauseTiming();
-    memory.reset();
-    state.ResumeTiming();
-  }
-  state.counters["element_MB"] = double(bytes) / 1e6;
+  element_floor::TimeWrites(
+      state, element_floor::SurfaceBytes(counts), true, [] {},
+      [&](std::byte* memory) { element_floor::WriteSurface(memory, counts); });
 }
 
 BENCHMARK(BM_TriangulationElementFloor)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -298,8 +298,6 @@ BENCHMARK(BM_DestroyModel)->Unit(benchmark::kMillisecond)->Iterations(2);
 // of the binary STL file.
 // Argument fresh: 1 writes into memory new to the process each time (as a
 // load into a new model does), 0 into memory written before.
-#include <memory>
-
 #include "element_floor.h"
 #include "tin/zn_edge.h"
 #include "tin/zn_shape.h"
@@ -321,35 +319,18 @@ element_floor::ModelCounts LoadedStlCounts() {
 void BM_ModelElementFloor(benchmark::State& state) {
   static const element_floor::ModelCounts counts = LoadedStlCounts();
   bool fresh = state.range(0) != 0;
-  std::size_t bytes = element_floor::ModelBytes(counts);
-  std::unique_ptr<std::byte[]> kept;
-  if (!fresh) {
-    kept.reset(new std::byte[bytes]);
-    element_floor::WriteModel(kept.get(), counts);
-  }
   std::vector<char> buffer(1 << 20);
-  for (auto _ : state) {
-    std::FILE* f = std::fopen(StlFile().c_str(), "rb");
-    std::size_t total = 0, n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) total += n;
-    std::fclose(f);
-    benchmark::DoNotOptimize(total);
-    if (fresh) {
-      std::unique_ptr<std::byte[]> memory(new std::byte[bytes]);
-      element_floor::WriteModel(memory.get(), counts);
-      benchmark::DoNotOptimize(memory.get());
-      benchmark::ClobberMemory();
-      state.PauseTiming();
-      memory.reset();
-      state.ResumeTiming();
-    } else {
-      element_floor::WriteModel(kept.get(), counts);
-      benchmark::DoNotOptimize(kept.get());
-      benchmark::ClobberMemory();
-    }
-  }
+  element_floor::TimeWrites(
+      state, element_floor::ModelBytes(counts), fresh,
+      [&] {
+        std::FILE* f = std::fopen(StlFile().c_str(), "rb");
+        std::size_t total = 0, n;
+        while ((n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) total += n;
+        std::fclose(f);
+        benchmark::DoNotOptimize(total);
+      },
+      [&](std::byte* memory) { element_floor::WriteModel(memory, counts); });
   state.SetBytesProcessed(int64_t(state.iterations()) * FileSize(StlFile()));
-  state.counters["element_MB"] = double(bytes) / 1e6;
   state.counters["points"] = double(counts.points);
   state.counters["edges"] = double(counts.edges);
   state.counters["shape_items"] = double(counts.shapeItems);

@@ -215,8 +215,6 @@ BENCHMARK(BM_PlainTextRead)->Unit(benchmark::kMillisecond)->Iterations(2);
 // given form, as for the loads. Argument fresh: 1 writes the elements into
 // memory new to the process each time (as a load into a new surface does),
 // 0 into memory written before.
-#include <memory>
-
 #include "element_floor.h"
 
 namespace {
@@ -229,32 +227,15 @@ void BM_ElementFloor(benchmark::State& state) {
   ZnTIN& t = Surface();
   element_floor::SurfaceCounts counts{std::size_t(t.CountPoints()), std::size_t(t.CountEdges()),
                                       std::size_t(t.CountTriangles())};
-  std::size_t bytes = element_floor::SurfaceBytes(counts);
-  std::unique_ptr<std::byte[]> kept;
-  if (!fresh) {
-    kept.reset(new std::byte[bytes]);
-    element_floor::WriteSurface(kept.get(), counts);
-  }
-  for (auto _ : state) {
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    benchmark::DoNotOptimize(std::fread(buffer.data(), 1, buffer.size(), f));
-    std::fclose(f);
-    if (fresh) {
-      std::unique_ptr<std::byte[]> memory(new std::byte[bytes]);
-      element_floor::WriteSurface(memory.get(), counts);
-      benchmark::DoNotOptimize(memory.get());
-      benchmark::ClobberMemory();
-      state.PauseTiming();
-      memory.reset();
-      state.ResumeTiming();
-    } else {
-      element_floor::WriteSurface(kept.get(), counts);
-      benchmark::DoNotOptimize(kept.get());
-      benchmark::ClobberMemory();
-    }
-  }
+  element_floor::TimeWrites(
+      state, element_floor::SurfaceBytes(counts), fresh,
+      [&] {
+        std::FILE* f = std::fopen(file.c_str(), "rb");
+        benchmark::DoNotOptimize(std::fread(buffer.data(), 1, buffer.size(), f));
+        std::fclose(f);
+      },
+      [&](std::byte* memory) { element_floor::WriteSurface(memory, counts); });
   state.SetBytesProcessed(state.iterations() * size);
-  state.counters["element_MB"] = double(bytes) / 1e6;
 }
 
 // Arguments: form (1 full binary, 2 compact binary), fresh memory (0, 1).
