@@ -180,26 +180,30 @@ int ZnTIN::CloseConvexHull() {
 int ZnTIN::ForceConvexHull(int noSwap) {
   // The hull of the data points (exact orientation, points on its sides
   // kept), by the monotone chain.
-  // The locations are copied beside the ids: sorting through point
-  // pointers reads every point at random, over and over.
+  // The plan locations are copied beside the ids: sorting through point
+  // pointers reads every point at random, over and over. The copy is made
+  // when every element of the surface exists, so it is kept small (no
+  // height, no growth).
   struct HullPoint {
-    ZnPoint3 at;
+    ZnPoint3 At() const { return {x, y, 0}; }
+    double x, y;
     int32_t id;
   };
   std::vector<HullPoint> pts;
+  pts.reserve(std::size_t(CountPoints()));
   for (int id = points_.Next(0); id; id = points_.Next(id)) {
     ZnPoint* p = GetPoint(id);
-    if (p->outputMark != kFramePoint) pts.push_back({p->Location(), p->GetId()});
+    if (p->outputMark != kFramePoint) pts.push_back({p->x, p->y, p->GetId()});
   }
   if (pts.size() < 3) return 0;
   std::sort(pts.begin(), pts.end(), [](const HullPoint& a, const HullPoint& b) {
-    return a.at.x < b.at.x || (a.at.x == b.at.x && a.at.y < b.at.y);
+    return a.x < b.x || (a.x == b.x && a.y < b.y);
   });
   std::vector<HullPoint> hull;
   auto chain = [&](auto begin, auto end) {
     std::size_t base = hull.size();
     for (auto it = begin; it != end; ++it) {
-      while (hull.size() >= base + 2 && Orient2D(hull[hull.size() - 2].at, hull.back().at, it->at) < 0)
+      while (hull.size() >= base + 2 && Orient2D(hull[hull.size() - 2].At(), hull.back().At(), it->At()) < 0)
         hull.pop_back();
       hull.push_back(*it);
     }
@@ -207,10 +211,11 @@ int ZnTIN::ForceConvexHull(int noSwap) {
   };
   chain(pts.begin(), pts.end());
   chain(pts.rbegin(), pts.rend());
+  const std::size_t dataPoints = pts.size();
+  pts = std::vector<HullPoint>();  // forcing the sides adds elements
   double area = 0;
   for (std::size_t i = 0, j = hull.size() - 1; i < hull.size(); j = i++)
-    area += (hull[j].at.x - hull[0].at.x) * (hull[i].at.y - hull[0].at.y) -
-            (hull[i].at.x - hull[0].at.x) * (hull[j].at.y - hull[0].at.y);
+    area += (hull[j].x - hull[0].x) * (hull[i].y - hull[0].y) - (hull[i].x - hull[0].x) * (hull[j].y - hull[0].y);
   if (hull.size() < 3 || !(area > 0)) return 0;
   // Each side forced in as a temporary hard edge: only edges to the frame
   // cross it, so inside the hull the triangulation stays as it was. A
@@ -249,7 +254,7 @@ int ZnTIN::ForceConvexHull(int noSwap) {
   int forced = 0;
   // Every split takes a point off the list of candidates, so this ends;
   // the budget only guards against a split that finds no progress.
-  for (std::size_t budget = 4 * pts.size() + 16; !sides.empty() && budget > 0; --budget) {
+  for (std::size_t budget = 4 * dataPoints + 16; !sides.empty() && budget > 0; --budget) {
     Side side = sides.back();
     sides.pop_back();
     int32_t e = FindEdge(side.u, side.v);
