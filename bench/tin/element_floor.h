@@ -2,10 +2,11 @@
 // least work of building them: each element's fields in their order with
 // natural alignment, one pointer for each element's slot in its container
 // (ids are container positions; the elements live in pools) and nothing
-// else (no pool rows, no point index, no slack in the connect lists). A loader or a triangulation that
-// builds these elements must at least write these bytes, so timing the
-// writes alone, with no parsing and no searching, bounds the speed of any
-// of them, and their size bounds its memory from below.
+// else (no pool rows, no point index, no slack in the connect lists). A
+// loader or a triangulation that builds these elements must at least write
+// these bytes, so timing the writes alone, with no parsing and no
+// searching, bounds the speed of any of them, and their size bounds its
+// memory from below.
 #pragma once
 
 #include <benchmark/benchmark.h>
