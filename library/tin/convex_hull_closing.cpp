@@ -203,7 +203,8 @@ int ZnTIN::ForceConvexHull(int noSwap) {
   auto chain = [&](auto begin, auto end) {
     std::size_t base = hull.size();
     for (auto it = begin; it != end; ++it) {
-      while (hull.size() >= base + 2 && Orient2D(hull[hull.size() - 2].At(), hull.back().At(), it->At()) < 0)
+      while (hull.size() >= base + 2 &&
+             Orient2D(hull[hull.size() - 2].At(), hull.back().At(), it->At()) < 0)
         hull.pop_back();
       hull.push_back(*it);
     }
@@ -215,7 +216,8 @@ int ZnTIN::ForceConvexHull(int noSwap) {
   pts = std::vector<HullPoint>();  // forcing the sides adds elements
   double area = 0;
   for (std::size_t i = 0, j = hull.size() - 1; i < hull.size(); j = i++)
-    area += (hull[j].x - hull[0].x) * (hull[i].y - hull[0].y) - (hull[i].x - hull[0].x) * (hull[j].y - hull[0].y);
+    area += (hull[j].x - hull[0].x) * (hull[i].y - hull[0].y) -
+            (hull[i].x - hull[0].x) * (hull[j].y - hull[0].y);
   if (hull.size() < 3 || !(area > 0)) return 0;
   // Each side forced in as a temporary hard edge: only edges to the frame
   // cross it, so inside the hull the triangulation stays as it was. A
